@@ -1,0 +1,59 @@
+// When Sorvane ends: Exit from the tray menu, close requests to the main window, and close
+// requests from other programs.
+#include "device/read_hid_thread.h"
+#include "ui/main.h"
+
+namespace sorvane {
+
+void TUSBHIDForm::exit1Click() {
+    DeviceReady = ExitRequested;
+    CloseMainForm();
+}
+
+bool TUSBHIDForm::WMClose() {
+    if (DeviceReady != ExitRequested) {
+        return false;
+    }
+    CloseMainForm();
+    return true;
+}
+
+bool TUSBHIDForm::AppMessageFilter(AppMessage message) {
+    if (message == AppMessage::Other) {
+        return false;
+    }
+    // One question at a time: a request that comes while the question is open is answered by
+    // that question.
+    if (askingToClose_ || closed_) {
+        return true;
+    }
+    askingToClose_ = true;
+    const bool yes = s_.messageBox.askWarningYesNo("Really Close??");
+    askingToClose_ = false;
+    if (!yes) {
+        return true;
+    }
+    // Let through, the request closes the application as Exit does; the exit marker keeps
+    // its value.
+    CloseMainForm();
+    return false;
+}
+
+void TUSBHIDForm::CloseMainForm() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    FormClose();
+    s_.view.quitApplication();
+}
+
+void TUSBHIDForm::FormClose() {
+    if (ReadThread) {
+        ReadThread->Terminate();
+    }
+    StopSearch();
+    UnregisterHotkeys();
+}
+
+}  // namespace sorvane

@@ -1,0 +1,14 @@
+// The first thing the program does: make sure no other copy of it runs.
+#pragma once
+
+#include "app/platform_services.h"
+
+namespace sorvane {
+
+inline constexpr const char* kProcessGuardName = "Zemrik-Sorvane";
+
+// True when this copy may start; false when another copy holds the process guard. The guard
+// is held for the rest of the process.
+bool AcquireProcessGuard(IInstanceLock& locks);
+
+}  // namespace sorvane

@@ -1,0 +1,174 @@
+// The timer-driven search for the switch among the present HID interfaces, and the
+// connection that follows a match.
+#include <cstring>
+
+#include "device/narrow_text.h"
+#include "device/read_hid_thread.h"
+#include "ui/main.h"
+
+namespace sorvane {
+
+namespace {
+
+// The switch's control channel: its vendor and product, USB interface 1, collection 2.
+constexpr const char DevicePathPattern[] = "hid#vid_2101&pid_1407&mi_01&col02";
+constexpr std::size_t kPatternLength = sizeof(DevicePathPattern) - 1;
+static_assert(kPatternLength == 33);
+
+// Length of the Win32 device prefix \\?\ that starts every device path.
+constexpr std::size_t kDevicePrefixLength = 4;
+// Device strings are at most this many bytes of narrow text.
+constexpr std::size_t kMaxDeviceStringBytes = 256;
+
+bool MatchesSwitch(const std::string& shortenedPath) {
+    return shortenedPath.size() >= kPatternLength &&
+           std::memcmp(shortenedPath.data(), DevicePathPattern, kPatternLength) == 0;
+}
+
+}  // namespace
+
+void TUSBHIDForm::StartSearch() {
+    s_.FingHIDTimer.setEnabled(true);
+    s_.view.clearLog();
+}
+
+void TUSBHIDForm::StopSearch() { s_.FingHIDTimer.setEnabled(false); }
+
+void TUSBHIDForm::FingHIDTimerTimer() {
+    s_.view.setTrayImage(kTrayOffLine);
+    s_.view.clearLog();
+
+    const HidGuid guid = s_.hid.hidGuid();
+    Log(kGuidLogFormat, guid.data1, guid.data2, guid.data3, guid.data4[0], guid.data4[1],
+        guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6],
+        guid.data4[7]);
+
+    // The set is released when this scan ends, whichever way it ends.
+    const std::unique_ptr<IHidDeviceSet> deviceInfoSet = s_.hid.presentInterfaces();
+    if (!deviceInfoSet) {
+        Log("NO USB SUPPLY");
+        return;
+    }
+    Log("Find USB...");
+
+    std::string devicePath;
+    for (std::size_t i = 0;; ++i) {
+        const EnumResult taken = deviceInfoSet->enumInterface(i);
+        if (taken == EnumResult::NoMoreItems) {
+            FormatLogText(i == 0 ? "SORRY NO USB\n" : "NO MORE USB\n");
+            LogLogText();
+            LinkState.store(kLinkSearching);
+            return;
+        }
+        Log("FIND USB:\n");
+        if (!deviceInfoSet->interfaceDetail(i, devicePath)) {
+            FormatLogText("PATH ERROR");
+        } else {
+            const char* shortened =
+                devicePath.size() > kDevicePrefixLength ? devicePath.c_str() + kDevicePrefixLength
+                                                        : "";
+            FormatLogText("%s", shortened);
+            if (MatchesSwitch(LogText)) {
+                Log("%s", DevicePathPattern);
+                Log("USB HID On Line.");
+                LinkState.store(kLinkPathFound);
+                break;
+            }
+        }
+        LogLogText();
+        if (taken == EnumResult::OtherError) {
+            break;
+        }
+    }
+
+    if (LinkState.load() == kLinkPathFound && !OpenSwitch(devicePath)) {
+        LinkState.store(kLinkSearching);
+    }
+
+    if (LinkState.load() == kLinkOpen) {
+        if (ReadThread) {
+            ReadThread->Start();
+        }
+        s_.FingHIDTimer.setEnabled(false);
+        SendEchoRequest();
+        s_.view.setTrayImage(kTrayOnLine);
+        DeviceReady = kDeviceReadyValue;
+    }
+}
+
+bool TUSBHIDForm::OpenSwitch(const std::string& devicePath) {
+    // A scan while the switch is already open (Stop, then Start) opens it anew. The earlier
+    // handles are closed rather than left open for the rest of the process; the reader's
+    // pending read on the earlier read handle then fails, which it reports as a lost device,
+    // and the search brings the link back on its next tick.
+    CloseHandles();
+
+    WriteHandle = s_.hid.open(devicePath);
+    const HidHandle readHandle = s_.hid.open(devicePath);
+    if (WriteHandle == kInvalidHidHandle || readHandle == kInvalidHidHandle) {
+        FormatLogText("OPEN PATH ERROR");
+        LogLogText();
+        if (WriteHandle != kInvalidHidHandle) {
+            s_.hid.close(WriteHandle);
+            WriteHandle = kInvalidHidHandle;
+        }
+        if (readHandle != kInvalidHidHandle) {
+            s_.hid.close(readHandle);
+        }
+        return false;
+    }
+    // The reader uses the read handle only once it sees the link open, so store it first.
+    ReadHandle.store(readHandle);
+    LogIdentity();
+    LinkState.store(kLinkOpen);
+    return true;
+}
+
+void TUSBHIDForm::LogIdentity() {
+    const HidHandle readHandle = ReadHandle.load();
+    // The queries are not checked: a failed one shows zeros or an empty text.
+    HidAttributes w;
+    HidAttributes r;
+    s_.hid.attributes(WriteHandle, w);
+    s_.hid.attributes(readHandle, r);
+    const auto deviceString = [this](HidHandle handle, bool manufacturer) {
+        std::u16string wide;
+        const bool ok = manufacturer ? s_.hid.manufacturerString(handle, wide)
+                                     : s_.hid.productString(handle, wide);
+        return ok ? NarrowFromDeviceString(wide, kMaxDeviceStringBytes) : std::string();
+    };
+
+    FormatLogText("WVID\t:0X%04X", w.vendorId);
+    LogLogText();
+    FormatLogText("WPID\t:0X%04X", w.productId);
+    LogLogText();
+    FormatLogText("WSID\t:0X%04X", w.versionNumber);
+    LogLogText();
+    FormatLogText("RVID\t:0X%04X", r.vendorId);
+    LogLogText();
+    FormatLogText("RPID\t:0X%04X", r.productId);
+    LogLogText();
+    FormatLogText("RSID\t:0X%04X", r.versionNumber);
+    LogLogText();
+    FormatLogText("WVNA\t:%s", deviceString(WriteHandle, true).c_str());
+    LogLogText();
+    FormatLogText("WPNA\t:%s", deviceString(WriteHandle, false).c_str());
+    LogLogText();
+    FormatLogText("RVNA\t:%s", deviceString(readHandle, true).c_str());
+    LogLogText();
+    FormatLogText("RPNA\t:%s", deviceString(readHandle, false).c_str());
+    LogLogText();
+}
+
+void TUSBHIDForm::CloseHandles() {
+    const HidHandle readHandle = ReadHandle.exchange(kInvalidHidHandle);
+    if (readHandle != kInvalidHidHandle) {
+        s_.hid.close(readHandle);
+    }
+    if (WriteHandle != kInvalidHidHandle) {
+        s_.hid.close(WriteHandle);
+        WriteHandle = kInvalidHidHandle;
+    }
+}
+
+}  // namespace sorvane

@@ -1,0 +1,23 @@
+// Sending the 5-byte output reports to the switch.
+#include "ui/main.h"
+
+namespace sorvane {
+
+void TUSBHIDForm::SendReport() {
+    if (WriteHandle != kInvalidHidHandle) {
+        s_.hid.write(WriteHandle, OutReport.data(), OutReport.size(), BytesWritten);
+    }
+    Log(kWriteLogFormat, OutReport[0], OutReport[1], OutReport[2], OutReport[3], OutReport[4]);
+}
+
+void TUSBHIDForm::SendSwitchCommand(std::uint8_t target) {
+    OutReport = {REPORT_ID, CMD_SWITCH, target, 0, 0};
+    SendReport();
+}
+
+void TUSBHIDForm::SendEchoRequest() {
+    OutReport = {REPORT_ID, CMD_ECHO, 0, 0, 0};
+    SendReport();
+}
+
+}  // namespace sorvane

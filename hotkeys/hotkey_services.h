@@ -1,0 +1,30 @@
+// System-wide hotkeys and injected key releases, in the virtual-key codes of the keyboard
+// (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
+#pragma once
+
+namespace sorvane {
+
+inline constexpr unsigned kModAlt = 0x0001;
+inline constexpr unsigned kModControl = 0x0002;
+
+inline constexpr unsigned kVkControl = 0x11;
+inline constexpr unsigned kVkMenu = 0x12;  // Alt
+
+class IHotkeys {
+public:
+    virtual ~IHotkeys() = default;
+    // False when the combination is taken, by another program or under another id here, or
+    // when the key has no equivalent on this system. A press is delivered to the form's
+    // hotkey handler with this id.
+    virtual bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) = 0;
+    virtual void unregisterHotKey(int id) = 0;
+};
+
+class IKeyInjector {
+public:
+    virtual ~IKeyInjector() = default;
+    // Injects the release of a key; a key with no equivalent on this system is skipped.
+    virtual void releaseKey(unsigned virtualKey) = 0;
+};
+
+}  // namespace sorvane

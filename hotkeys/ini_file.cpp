@@ -1,0 +1,209 @@
+#include "hotkeys/ini_file.h"
+
+#include "app/decimal_integer.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace sorvane {
+
+namespace {
+
+// A settings file is a few lines; anything bigger than this is not ours and is read as empty.
+constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+        ++begin;
+    }
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name of a "[Section]" line, or false for any other line.
+bool SectionName(const std::string& line, std::string& name) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.size() < 2 || trimmed.front() != '[') {
+        return false;
+    }
+    const std::size_t close = trimmed.find(']');
+    if (close == std::string::npos) {
+        return false;
+    }
+    name = Trim(trimmed.substr(1, close - 1));
+    return true;
+}
+
+// Splits a "Key=Value" line; false for lines without '=' and for comments.
+bool KeyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') {
+        return false;
+    }
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string::npos) {
+        return false;
+    }
+    key = Trim(trimmed.substr(0, equals));
+    value = Trim(trimmed.substr(equals + 1));
+    return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path_, error) ||
+        std::filesystem::file_size(path_, error) > kMaxFileSize || error) {
+        return;
+    }
+    std::ifstream in(path_, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        content.erase(0, 3);
+    }
+    if (content.find("\r\n") != std::string::npos) {
+        newline_ = "\r\n";
+    }
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) {
+            end = content.size();
+        }
+        std::string line = content.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines_.push_back(std::move(line));
+        start = end + 1;
+    }
+}
+
+IniFile::~IniFile() { UpdateFile(); }
+
+long IniFile::FindSection(const std::string& section) const {
+    std::string name;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (SectionName(lines_[i], name) && EqualNoCase(name, section)) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+long IniFile::FindKey(const std::string& section, const std::string& key) const {
+    const long header = FindSection(section);
+    if (header < 0) {
+        return -1;
+    }
+    std::string name;
+    std::string value;
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
+        if (SectionName(lines_[i], name)) {
+            break;
+        }
+        if (KeyValue(lines_[i], name, value) && EqualNoCase(name, key)) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key,
+                         int fallback) const {
+    const long line = FindKey(section, key);
+    std::string name;
+    std::string text;
+    int value = 0;
+    if (line >= 0 && KeyValue(lines_[static_cast<std::size_t>(line)], name, text) &&
+        ParseDecimalInteger(text, value)) {
+        return value;
+    }
+    return fallback;
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    const std::string entry = key + "=" + std::to_string(value);
+    const long line = FindKey(section, key);
+    if (line >= 0) {
+        lines_[static_cast<std::size_t>(line)] = entry;
+    } else {
+        const long header = FindSection(section);
+        if (header < 0) {
+            lines_.push_back("[" + section + "]");
+            lines_.push_back(entry);
+        } else {
+            // After the section's last key, before any blank lines that end it.
+            std::size_t at = static_cast<std::size_t>(header) + 1;
+            std::string name;
+            std::size_t lastContent = at;
+            for (; at < lines_.size() && !SectionName(lines_[at], name); ++at) {
+                if (!Trim(lines_[at]).empty()) {
+                    lastContent = at + 1;
+                }
+            }
+            lines_.insert(lines_.begin() + static_cast<long>(lastContent), entry);
+        }
+    }
+    dirty_ = true;
+}
+
+bool IniFile::UpdateFile() {
+    if (!dirty_) {
+        return true;
+    }
+    dirty_ = false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path target(path_);
+    if (target.has_parent_path()) {
+        fs::create_directories(target.parent_path(), error);
+    }
+    // Written beside the file and then renamed over it, so that the file is either the old
+    // one or the new one, never a part of either.
+    const fs::path temporary = target.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return false;
+        }
+        for (const std::string& line : lines_) {
+            out << line << newline_;
+        }
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temporary, error);
+            return false;
+        }
+    }
+    fs::rename(temporary, target, error);
+    if (error) {
+        fs::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sorvane

@@ -1,0 +1,85 @@
+// The form over fakes of every platform service, as the tests of its logic use it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "device/read_hid_thread.h"
+#include "fakes/fake_hid.h"
+#include "fakes/fake_services.h"
+#include "fakes/fake_view.h"
+#include "ui/main.h"
+
+namespace sorvane::test {
+
+// A fresh, empty folder for one test, removed afterwards.
+class TempFolder {
+public:
+    TempFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        path_ = std::filesystem::temp_directory_path() / ("sorvane-test-" + name);
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    FormTest() : settingsPath((folder.path() / "sorvane.INI").string()) {}
+
+    TUSBHIDForm& form() {
+        if (!form_) {
+            form_ = std::make_unique<TUSBHIDForm>(FormServices{
+                view, timer, handover, messageBox, hid, hotkeys, keys, locks, settingsPath});
+        }
+        return *form_;
+    }
+
+    // The switch among the interfaces, after its keyboard interface and its first collection.
+    void plugSwitch() {
+        hid.interfaces = {{kSwitchKeyboardPath}, {kSwitchCollection1Path}, {kSwitchPath}};
+    }
+
+    // Start-up, then a scan that opens the switch.
+    void connect() {
+        plugSwitch();
+        form().FormCreate();
+        form().FingHIDTimerTimer();
+        ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    }
+
+    // Destroys the form the way the program ends: the UI hand-over is shut down first.
+    void destroyForm() { form_.reset(); }
+
+    TempFolder folder;
+    std::string settingsPath;
+    FakeView view;
+    FakeTimer timer;
+    FakeUiHandover handover;
+    FakeMessageBox messageBox;
+    FakeHid hid;
+    FakeHotkeys hotkeys;
+    FakeKeys keys;
+    FakeLocks locks;
+
+private:
+    std::unique_ptr<TUSBHIDForm> form_;
+};
+
+}  // namespace sorvane::test

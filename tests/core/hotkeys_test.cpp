@@ -1,0 +1,197 @@
+// The three hotkeys: what start-up registers from the settings file, how a pick in a digit
+// box keeps the digits apart, and what a press sends.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "form_fixture.h"
+#include "hotkeys/hotkey_bindings.h"
+#include "hotkeys/settings_path.h"
+
+namespace sorvane::test {
+namespace {
+
+class HotkeysTest : public FormTest {
+protected:
+    void writeSettings(const std::string& content) {
+        std::ofstream(settingsPath, std::ios::binary) << content;
+    }
+    std::string readSettings() {
+        std::ifstream in(settingsPath, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
+    }
+    std::vector<int> boxes() {
+        return {view.itemIndex(Control::KVMHotKeyBox), view.itemIndex(Control::PC1HotKeyBox),
+                view.itemIndex(Control::PC2HotKeyBox)};
+    }
+    // The key each hotkey holds now; 0 where its registration failed.
+    std::vector<unsigned> keys3() {
+        return {hotkeys.keyOf(HOTKEY_KVM), hotkeys.keyOf(HOTKEY_AUDIO),
+                hotkeys.keyOf(HOTKEY_ALL)};
+    }
+    void pick(Control box, int index) {
+        view.pick(box, index);
+        form().PC1HotKeyBoxChange(box);
+    }
+};
+
+TEST_F(HotkeysTest, StartUpRegistersWhatTheSettingsFileHolds) {
+    struct Case {
+        const char* name;
+        const char* file;  // null: no file
+        std::vector<unsigned> keys;
+        std::vector<int> boxes;
+    };
+    const Case cases[] = {
+        {"no file: all read 1, only the first gets Ctrl+Alt+1", nullptr, {0x31, 0, 0}, {1, 1, 1}},
+        {"1 2 3", "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n", {0x31, 0x32, 0x33}, {1, 2, 3}},
+        {"CRLF, blanks, other case, other sections",
+         "[Other]\r\nKey0=7\r\n[hotkey]\r\n key0 = 4 \r\nKEY1=5\r\nKey2=6\r\n",
+         {0x34, 0x35, 0x36}, {4, 5, 6}},
+        {"17 is Ctrl+Alt+A with no selection", "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
+         {0x41, 0x32, 0x33}, {-1, 2, 3}},
+        {"garbage, empty and missing values read as 1",
+         "[HotKey]\nKey0=abc\nKey1=\nKey2=2x\n", {0x31, 0, 0}, {1, 1, 1}},
+        {"negative values", "[HotKey]\nKey0=-1\nKey1=-2\nKey2=-999999\n", {0x2F, 0x2E, 0},
+         {-1, -1, -1}},
+        {"a value too large for any key", "[HotKey]\nKey0=2147483647\nKey1=2\nKey2=3\n",
+         {0, 0x32, 0x33}, {-1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(settingsPath);
+        if (c.file != nullptr) {
+            writeSettings(c.file);
+        }
+        hotkeys.registered.clear();
+        form().LoadAndRegisterHotkeys();
+        EXPECT_EQ(keys3(), c.keys);
+        EXPECT_EQ(boxes(), c.boxes);
+    }
+    // The ids and their order.
+    EXPECT_EQ(hotkeys.calls.front(), "register 4097 3 49");
+}
+
+TEST_F(HotkeysTest, PickingADigitSwapsItWithTheBoxThatShowedIt) {
+    struct Case {
+        const char* name;
+        const char* file;
+        Control box;
+        int digit;
+        std::vector<int> boxes;
+        std::vector<unsigned> keys;
+        const char* stored;
+    };
+    const char* k123 = "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n";
+    const Case cases[] = {
+        {"KVM takes 2 from Audio", k123, Control::KVMHotKeyBox, 2, {2, 1, 3},
+         {0x32, 0x31, 0x33}, "[HotKey]\nKey0=2\nKey1=1\nKey2=3\n"},
+        {"Audio takes 3 from All", k123, Control::PC1HotKeyBox, 3, {1, 3, 2},
+         {0x31, 0x33, 0x32}, "[HotKey]\nKey0=1\nKey1=3\nKey2=2\n"},
+        {"All takes 1 from KVM", k123, Control::PC2HotKeyBox, 1, {3, 2, 1},
+         {0x33, 0x32, 0x31}, "[HotKey]\nKey0=3\nKey1=2\nKey2=1\n"},
+        {"no file: 2 in KVM, the other two stay 1", nullptr, Control::KVMHotKeyBox, 2,
+         {2, 1, 1}, {0x32, 0x31, 0}, "[HotKey]\nKey0=2\nKey1=1\nKey2=1\n"},
+        {"a box without selection is stored as -1", "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
+         Control::PC1HotKeyBox, 5, {-1, 5, 3}, {0x2F, 0x35, 0x33},
+         "[HotKey]\nKey0=-1\nKey1=5\nKey2=3\n"},
+        {"the hidden boxes swap nothing", k123, Control::PC3HotKeyBox, 2, {1, 2, 3},
+         {0x31, 0x32, 0x33}, "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(settingsPath);
+        if (c.file != nullptr) {
+            writeSettings(c.file);
+        }
+        hotkeys.registered.clear();
+        form().LoadAndRegisterHotkeys();
+        hotkeys.calls.clear();
+        pick(c.box, c.digit);
+        EXPECT_EQ(boxes(), c.boxes);
+        EXPECT_EQ(keys3(), c.keys);
+        EXPECT_EQ(readSettings(), c.stored);
+        // All three are let go before any is taken again.
+        ASSERT_EQ(hotkeys.calls.size(), 6u);
+        EXPECT_EQ(hotkeys.calls[0], "unregister 4097");
+        EXPECT_EQ(hotkeys.calls[2], "unregister 4099");
+        EXPECT_EQ(hotkeys.calls[3].rfind("register 4097", 0), 0u);
+    }
+}
+
+TEST_F(HotkeysTest, AChangeKeepsTheRestOfTheFile) {
+    writeSettings("; mine\r\n[HotKey]\r\nKey0=1\r\nKey1=2\r\nKey2=3\r\n\r\n[Other]\r\nx=y\r\n");
+    form().LoadAndRegisterHotkeys();
+    pick(Control::KVMHotKeyBox, 2);
+    EXPECT_EQ(readSettings(),
+              "; mine\r\n[HotKey]\r\nKey0=2\r\nKey1=1\r\nKey2=3\r\n\r\n[Other]\r\nx=y\r\n");
+}
+
+TEST_F(HotkeysTest, AnUnwritableFileLosesTheChangeButTheHotkeysStillChange) {
+    // A folder where the file should be cannot be written, by root either.
+    std::filesystem::create_directories(settingsPath);
+    form().LoadAndRegisterHotkeys();
+    pick(Control::KVMHotKeyBox, 4);
+    EXPECT_TRUE(std::filesystem::is_directory(settingsPath));
+    EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x31, 0}));
+    EXPECT_FALSE(std::filesystem::exists(settingsPath + ".new"));
+}
+
+TEST_F(HotkeysTest, APressReleasesItsKeysWaitsThenSends) {
+    struct Case {
+        int id;
+        std::uint8_t target;
+        std::vector<unsigned> released;
+    };
+    const Case cases[] = {
+        {HOTKEY_KVM, 0x02, {0x31, 0x11, 0x12}},
+        {HOTKEY_AUDIO, 0x01, {0x32, 0x11, 0x12}},
+        {HOTKEY_ALL, 0x04, {0x2F, 0x11, 0x12}},  // its box has no selection
+        {12345, 0x00, {0x11, 0x12}},
+    };
+    writeSettings("[HotKey]\nKey0=1\nKey1=2\nKey2=42\n");
+    connect();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        keys.released.clear();
+        hid.writes.clear();
+        const auto pressed = std::chrono::steady_clock::now();
+        form().WMHotKey(c.id);
+        EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
+        EXPECT_EQ(keys.released, c.released);
+        EXPECT_EQ(hid.writes, std::vector<Bytes>{Bytes({0x03, 0x5c, c.target, 0x00, 0x00})});
+    }
+}
+
+TEST_F(HotkeysTest, APressWithNoSwitchOnlyLogs) {
+    form().FormCreate();
+    view.log.clear();
+    form().WMHotKey(HOTKEY_KVM);
+    EXPECT_EQ(keys.released, (std::vector<unsigned>{0x31, 0x11, 0x12}));
+    EXPECT_TRUE(hid.writes.empty());
+    EXPECT_EQ(view.log, std::vector<std::string>{"\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "});
+}
+
+TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
+    struct Case {
+        const char* exe;
+        const char* installedBin;
+        const char* configHome;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/home/u/build/sorvane", "/usr/bin", "/home/u/.config", "/home/u/build/sorvane.INI"},
+        {"/opt/s.v/sorvane.bin", "/usr/bin", "/home/u/.config", "/opt/s.v/sorvane.INI"},
+        {"/usr/bin/sorvane", "/usr/bin", "/home/u/.config", "/home/u/.config/sorvane/sorvane.INI"},
+        {"/usr/local/bin/sorvane", "/usr/local/bin/", "/x", "/x/sorvane/sorvane.INI"},
+        {"/usr/bin/sorvane", "/usr/bin", "", "/usr/bin/sorvane.INI"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
+    }
+}
+
+}  // namespace
+}  // namespace sorvane::test

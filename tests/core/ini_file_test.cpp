@@ -1,0 +1,73 @@
+// The settings file's own code: reading what people and other programs write, and writing
+// it back whole.
+#include <fstream>
+#include <sstream>
+
+#include "form_fixture.h"
+#include "hotkeys/ini_file.h"
+
+namespace sorvane::test {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST(IniFileTest, ReadsIntegersAndFallsBackOnAnythingElse) {
+    TempFolder folder;
+    const auto path = folder.path() / "s.INI";
+    std::ofstream(path, std::ios::binary)
+        << "\xEF\xBB\xBF[HotKey]\nA=5\nB = -3 \nC=5 5\nD=\nE=99999999999\nF\n=7\n[Next]\nG=1\n";
+    IniFile ini(path.string());
+    EXPECT_EQ(ini.ReadInteger("HotKey", "A", 1), 5);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "B", 1), -3);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "C", 1), 1);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "D", 1), 1);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "E", 1), 1);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "F", 1), 1);
+    EXPECT_EQ(ini.ReadInteger("HotKey", "G", 1), 1) << "a key of another section";
+    EXPECT_EQ(ini.ReadInteger("Next", "G", 0), 1);
+}
+
+TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
+    TempFolder folder;
+    const auto path = folder.path() / "sub" / "s.INI";
+    {
+        IniFile ini(path.string());
+        ini.WriteInteger("HotKey", "Key0", 2);
+        ini.WriteInteger("HotKey", "Key1", -1);
+        ini.WriteInteger("HotKey", "Key0", 3);
+    }
+    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
+    TempFolder folder;
+    const auto path = folder.path() / "s.INI";
+    std::ofstream(path, std::ios::binary) << "[HotKey]\nKey0=1\n\n[Other]\nx=1\n";
+    {
+        IniFile ini(path.string());
+        ini.WriteInteger("HotKey", "Key2", 9);
+    }
+    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
+}
+
+TEST(IniFileTest, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
+    TempFolder folder;
+    const auto path = folder.path() / "s.INI";
+    std::filesystem::create_directories(path);  // a folder in the file's place
+    IniFile ini(path.string());
+    EXPECT_EQ(ini.ReadInteger("HotKey", "Key0", 1), 1);
+    ini.WriteInteger("HotKey", "Key0", 2);
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+}  // namespace
+}  // namespace sorvane::test

@@ -1,0 +1,142 @@
+// The reader thread: input reports, a lost device, a rescan of the open switch, and exit
+// while a read waits. The test's own thread plays the UI thread.
+#include <chrono>
+
+#include "form_fixture.h"
+
+namespace sorvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+Bytes Report(std::initializer_list<std::uint8_t> head) {
+    Bytes report(17, 0);
+    std::copy(head.begin(), head.end(), report.begin());
+    return report;
+}
+
+class ReaderTest : public FormTest {
+protected:
+    bool logHas(const std::string& entry) {
+        return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
+    }
+};
+
+TEST_F(ReaderTest, TheFirstReadWaitsForTheWatchInterval) {
+    const auto connected = std::chrono::steady_clock::now();
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+}
+
+TEST_F(ReaderTest, AReportWithId3MarksTheSwitchReadyAndOthersAreOnlyLogged) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    form().DeviceReady = kNoDevice;
+    view.setEnabled(Control::HIDWrite, false);
+    view.setTrayImage(kTrayOffLine);
+
+    hid.pushInput(Report({0x03, 0x5c, 0x02, 0x00, 0x00, 0xee}));
+    ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
+    EXPECT_EQ(view.log.back(), "\tread  :\t 0x03 0x5c 0x02 0x00 0x00 ");
+    EXPECT_EQ(view.trayImage, kTrayOnLine);
+    EXPECT_EQ(form().DeviceReady, kDeviceReadyValue);
+    EXPECT_TRUE(view.enabled(Control::HIDWrite));
+
+    form().DeviceReady = kNoDevice;
+    view.setEnabled(Control::HIDWrite, false);
+    view.setTrayImage(kTrayOffLine);
+    hid.pushInput(Report({0x01, 0xab, 0xcd}));
+    ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 2; }));
+    EXPECT_EQ(view.log.back(), "\tread  :\t 0x01 0xab 0xcd 0x00 0x00 ");
+    EXPECT_EQ(view.trayImage, kTrayOffLine);
+    EXPECT_EQ(form().DeviceReady, kNoDevice);
+    EXPECT_FALSE(view.enabled(Control::HIDWrite));
+}
+
+TEST_F(ReaderTest, AReportWhileTheLinkIsNotOpenIsIgnored) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    const auto entries = view.log.size();
+    form().LinkState.store(kLinkSearching);
+    hid.pushInput(Report({0x03}));
+    ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
+    EXPECT_EQ(view.log.size(), entries);
+}
+
+TEST_F(ReaderTest, AFailedReadClosesTheLinkAndTheNextTickFindsTheSwitchAgain) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.unplug();
+    ASSERT_TRUE(handover.pumpUntil([&] { return form().LinkState.load() == kLinkSearching; }));
+    EXPECT_EQ(hid.openHandleCount(), 0);
+    EXPECT_EQ(form().WriteHandle, kInvalidHidHandle);
+    EXPECT_EQ(form().ReadHandle.load(), kInvalidHidHandle);
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_EQ(view.trayImage, kTrayOffLine);
+    EXPECT_EQ(form().DeviceReady, kNoDevice);
+
+    // A button now does nothing at all.
+    const auto writes = hid.writes.size();
+    form().Button_KVMClick();
+    EXPECT_EQ(hid.writes.size(), writes);
+
+    hid.replug();
+    form().FingHIDTimerTimer();
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    EXPECT_EQ(hid.writes.back(), (Bytes{3, 0, 0, 0, 0}));
+    // The reader goes back to reading the new handle.
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.pushInput(Report({0x03}));
+    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
+}
+
+TEST_F(ReaderTest, ARescanOfTheOpenSwitchEndsTheOldReadAndTheLinkComesBack) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    const HidHandle oldWrite = form().WriteHandle;
+    const HidHandle oldRead = form().ReadHandle.load();
+
+    form().HIDStartClick();  // Stop
+    form().HIDStartClick();  // Start
+    form().FingHIDTimerTimer();
+    EXPECT_FALSE(hid.isOpen(oldWrite));
+    EXPECT_FALSE(hid.isOpen(oldRead));
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+
+    // The old read fails and counts as a lost device ...
+    ASSERT_TRUE(handover.pumpUntil([&] { return form().LinkState.load() == kLinkSearching; }));
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_EQ(hid.openHandleCount(), 0);
+    // ... and the search brings the link back by itself.
+    form().FingHIDTimerTimer();
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    EXPECT_EQ(hid.openHandleCount(), 2);
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.pushInput(Report({0x03, 0x01}));
+    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
+    EXPECT_EQ(form().DeviceReady, kDeviceReadyValue);
+}
+
+TEST_F(ReaderTest, ExitWhileAReadWaitsEndsCleanly) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    form().exit1Click();
+    EXPECT_EQ(view.quits, 1);
+    EXPECT_FALSE(timer.enabled());
+    destroyForm();  // joins the reader: returns only once its loop has ended
+    EXPECT_EQ(hid.openHandleCount(), 0);
+}
+
+TEST_F(ReaderTest, ExitWhileTheReaderWaitsForTheUiThread) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.pushInput(Report({0x03}));
+    // The reader now waits in the hand-over, which the ending program never runs.
+    ASSERT_TRUE(handover.waitForPending());
+    form().exit1Click();
+    destroyForm();
+}
+
+}  // namespace
+}  // namespace sorvane::test

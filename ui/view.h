@@ -1,0 +1,68 @@
+// What the form needs of its window, controls and tray icon. The form owns the logic; a view
+// only draws the controls and forwards what the user does to the form's handlers.
+#pragma once
+
+#include <string>
+
+namespace sorvane {
+
+// The controls the form reads or changes, named as on the window.
+enum class Control {
+    Button_KVM,
+    Button_OTP,
+    Button_All,
+    Button3,
+    Button4,
+    SettingExit,
+    KVMHotKeyBox,
+    PC1HotKeyBox,
+    PC2HotKeyBox,
+    PC3HotKeyBox,
+    PC4HotKeyBox,
+    GroupBox1,
+    HIDStart,
+    HIDWrite,
+    HIDEcho,
+    Edit2,
+    Edit3,
+    Edit4,
+    Edit5,
+    Edit6,
+};
+
+// Tray image index: the switch on line, or off line.
+inline constexpr int kTrayOnLine = 0;
+inline constexpr int kTrayOffLine = 1;
+
+class IView {
+public:
+    virtual ~IView() = default;
+
+    // Text shown on a button or held in a text field. Narrow text (UTF-8 here).
+    virtual std::string text(Control control) const = 0;
+    virtual void setText(Control control, const std::string& text) = 0;
+
+    // Selected item of a drop-down list; -1 for no selection. Setting it from code does not
+    // count as the user's pick.
+    virtual int itemIndex(Control control) const = 0;
+    virtual void setItemIndex(Control control, int index) = 0;
+
+    virtual bool enabled(Control control) const = 0;
+    virtual void setEnabled(Control control, bool enabled) = 0;
+
+    // The main window.
+    virtual void showMainWindow() = 0;
+    virtual void hideMainWindow() = 0;
+    virtual bool mainWindowShown() const = 0;
+
+    // The diagnostic log: a list of entries, each narrow text exactly as formatted.
+    virtual void clearLog() = 0;
+    virtual void appendLog(const std::string& entry) = 0;
+
+    virtual void setTrayImage(int index) = 0;
+
+    // Ends the event loop; the process then exits with code 0.
+    virtual void quitApplication() = 0;
+};
+
+}  // namespace sorvane
