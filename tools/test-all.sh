@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Sorvane and runs every test: the normal build (core, Qt
+# view under the offscreen platform, X11 and tray under Xvfb, hidraw on fixture trees and on
+# a real kernel in the USB lab), the parsers again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and the core built
+# with a Windows compiler so that nothing Linux-only creeps into it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/deps.sh test
+
+jobs=$(nproc)
+step() { printf '\n=== %s\n' "$*"; }
+
+step "build and test"
+cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=address,undefined
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs" -L sanitize
+
+step "ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=thread
+cmake --build build-tsan -j "$jobs"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
+
+step "the core with mingw-w64"
+cmake -S . -B build-mingw -G Ninja -DSORVANE_WERROR=ON -DSORVANE_CORE_ONLY=ON \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build build-mingw -j "$jobs"
+
+step "all tests passed"
