@@ -39,6 +39,8 @@ bool TUSBHIDForm::AppMessageFilter(AppMessage message) {
     return false;
 }
 
+void TUSBHIDForm::EndSession() { CloseMainForm(); }
+
 void TUSBHIDForm::CloseMainForm() {
     if (closed_) {
         return;

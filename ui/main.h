@@ -104,6 +104,9 @@ public:
     bool WMClose();
     bool AppMessageFilter(AppMessage message);
     void FormClose();
+    // The desktop session ends (log-out, shutdown, the display gone): Sorvane ends at once,
+    // without a question, as after Exit.
+    void EndSession();
 
     // State, shared with the reader where noted.
     std::uint8_t DeviceReady = kNoDevice;

@@ -1,0 +1,90 @@
+// Sorvane on Linux: the process guard, the application, the hidden main window and the loop.
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/linux/close_requests.h"
+#include "app/linux/display_check.h"
+#include "app/linux/named_lock.h"
+#include "app/linux/qt_message_box.h"
+#include "app/linux/qt_timer.h"
+#include "app/linux/qt_ui_handover.h"
+#include "app/linux/settings_location.h"
+#include "app/startup.h"
+#include "device/linux/hidraw_access.h"
+#include "hotkeys/linux/x11_hotkey_services.h"
+#include "ui/linux/qt_view.h"
+#include "ui/main.h"
+
+namespace sorvane {
+namespace {
+
+// Everything between the application's creation and the end of its loop. Returns when the
+// loop has ended; the form and the services go before the application.
+void RunApplication(QApplication& app, NamedLock& locks) {
+    qt::QtView view;
+    QtTimer timer;
+    QtUiHandover handover;
+    QtMessageBox messageBox;
+    HidrawAccess hid;
+    std::unique_ptr<TUSBHIDForm> form;
+
+    HotkeyServices hotkeys =
+        makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
+    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
+                                                      *hotkeys.hotkeys, *hotkeys.keys, locks,
+                                                      LinuxSettingsPath()});
+    view.attachForm(*form);
+    timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
+    if (hotkeys.eventFilter) {
+        app.installNativeEventFilter(hotkeys.eventFilter.get());
+    }
+    CloseRequests closeRequests([&form] { form->AppMessageFilter(AppMessage::Close); },
+                                [&form] { form->EndSession(); });
+
+    form->FormCreate();
+    if (!form->terminateRequested()) {
+        QApplication::exec();
+    }
+    // The reader may be waiting for the UI thread: let it go before the form ends it.
+    handover.shutDown();
+    form.reset();
+}
+
+}  // namespace
+}  // namespace sorvane
+
+int main(int argc, char** argv) {
+    using namespace sorvane;
+    // Before any thread starts, so that close requests reach the UI thread only.
+    CloseRequests::blockSignalsEarly();
+
+    const std::string noDisplay = MissingDisplayReason();
+    if (!noDisplay.empty()) {
+        std::fprintf(stderr, "Sorvane cannot start: %s.\n", noDisplay.c_str());
+        return 1;
+    }
+
+    // Another copy runs: give way silently.
+    NamedLock locks;
+    if (!AcquireProcessGuard(locks)) {
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
+    QApplication::setApplicationName(QStringLiteral("sorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("sorvane"));
+    try {
+        RunApplication(app, locks);
+    } catch (const std::exception& error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"), QString::fromUtf8(error.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
+                              QStringLiteral("An unexpected error ended Sorvane."));
+    }
+    return 0;
+}

@@ -1,0 +1,12 @@
+// Where this copy of Sorvane keeps its hotkey settings on Linux.
+#pragma once
+
+#include <string>
+
+namespace sorvane {
+
+// Beside the executable, or, for a copy that runs from the folder it was installed into, in
+// the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+std::string LinuxSettingsPath();
+
+}  // namespace sorvane
