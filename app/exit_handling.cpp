@@ -39,7 +39,9 @@ bool TUSBHIDForm::AppMessageFilter(AppMessage message) {
     return false;
 }
 
-void TUSBHIDForm::EndSession() { CloseMainForm(); }
+void TUSBHIDForm::EndSession() {
+    CloseMainForm();
+}
 
 void TUSBHIDForm::CloseMainForm() {
     if (closed_) {

@@ -32,7 +32,9 @@ void TUSBHIDForm::StartSearch() {
     s_.view.clearLog();
 }
 
-void TUSBHIDForm::StopSearch() { s_.FingHIDTimer.setEnabled(false); }
+void TUSBHIDForm::StopSearch() {
+    s_.FingHIDTimer.setEnabled(false);
+}
 
 void TUSBHIDForm::FingHIDTimerTimer() {
     s_.view.setTrayImage(kTrayOffLine);
@@ -40,8 +42,7 @@ void TUSBHIDForm::FingHIDTimerTimer() {
 
     const HidGuid guid = s_.hid.hidGuid();
     Log(kGuidLogFormat, guid.data1, guid.data2, guid.data3, guid.data4[0], guid.data4[1],
-        guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6],
-        guid.data4[7]);
+        guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
 
     // The set is released when this scan ends, whichever way it ends.
     const std::unique_ptr<IHidDeviceSet> deviceInfoSet = s_.hid.presentInterfaces();
@@ -64,9 +65,9 @@ void TUSBHIDForm::FingHIDTimerTimer() {
         if (!deviceInfoSet->interfaceDetail(i, devicePath)) {
             FormatLogText("PATH ERROR");
         } else {
-            const char* shortened =
-                devicePath.size() > kDevicePrefixLength ? devicePath.c_str() + kDevicePrefixLength
-                                                        : "";
+            const char* shortened = devicePath.size() > kDevicePrefixLength
+                                        ? devicePath.c_str() + kDevicePrefixLength
+                                        : "";
             FormatLogText("%s", shortened);
             if (MatchesSwitch(LogText)) {
                 Log("%s", DevicePathPattern);

@@ -32,8 +32,8 @@ inline constexpr HidHandle kInvalidHidHandle = -1;
 // Why taking an interface out of a device set did not give one.
 enum class EnumResult {
     Ok,
-    NoMoreItems,   // the index is past the end of the set
-    OtherError,    // anything else: the scan stops after this pass
+    NoMoreItems,  // the index is past the end of the set
+    OtherError,   // anything else: the scan stops after this pass
 };
 
 // One scan's snapshot of the present HID interfaces. Released when destroyed.

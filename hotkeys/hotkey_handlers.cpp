@@ -16,7 +16,9 @@ constexpr unsigned kCtrlAlt = kModControl | kModAlt;
 constexpr auto kReleaseSettleTime = std::chrono::milliseconds(500);
 
 // A box shows only the digits 0 to 9; any other value leaves it without a selection.
-int BoxIndexFor(int value) { return value >= 0 && value <= 9 ? value : -1; }
+int BoxIndexFor(int value) {
+    return value >= 0 && value <= 9 ? value : -1;
+}
 
 const HotkeyBinding* BindingOf(int id) {
     for (const HotkeyBinding& binding : kHotkeyBindings) {
@@ -34,8 +36,8 @@ void TUSBHIDForm::LoadAndRegisterHotkeys() {
     {
         IniFile settings(s_.settingsPath);
         for (std::size_t i = 0; i < std::size(kHotkeyBindings); ++i) {
-            digits[i] = settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
-                                             kDefaultDigit);
+            digits[i] =
+                settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey, kDefaultDigit);
         }
     }
     for (std::size_t i = 0; i < std::size(kHotkeyBindings); ++i) {
@@ -68,8 +70,7 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
             swapWith("Key2", Control::PC1HotKeyBox, Control::KVMHotKeyBox);
         }
         for (const HotkeyBinding& binding : kHotkeyBindings) {
-            settings.WriteInteger(kHotKeySection, binding.iniKey,
-                                  s_.view.itemIndex(binding.box));
+            settings.WriteInteger(kHotKeySection, binding.iniKey, s_.view.itemIndex(binding.box));
         }
     }
     UnregisterHotkeys();

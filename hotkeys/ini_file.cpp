@@ -100,7 +100,9 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     }
 }
 
-IniFile::~IniFile() { UpdateFile(); }
+IniFile::~IniFile() {
+    UpdateFile();
+}
 
 long IniFile::FindSection(const std::string& section) const {
     std::string name;
@@ -130,8 +132,7 @@ long IniFile::FindKey(const std::string& section, const std::string& key) const 
     return -1;
 }
 
-int IniFile::ReadInteger(const std::string& section, const std::string& key,
-                         int fallback) const {
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
     const long line = FindKey(section, key);
     std::string name;
     std::string text;

@@ -26,8 +26,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 }  // namespace
 
 std::string ChooseSettingsPath(const std::string& executablePath,
-                               const std::string& installedBinDir,
-                               const std::string& configHome) {
+                               const std::string& installedBinDir, const std::string& configHome) {
     const fs::path executable(executablePath);
     if (!installedBinDir.empty() && !configHome.empty() &&
         SameFolder(executable.parent_path(), fs::path(installedBinDir))) {

@@ -14,7 +14,6 @@ std::string SettingsPathBesideExecutable(const std::string& executablePath);
 // by place, not by trying to write: root can write anywhere.
 // `configHome` is the user's configuration folder (for example ~/.config).
 std::string ChooseSettingsPath(const std::string& executablePath,
-                               const std::string& installedBinDir,
-                               const std::string& configHome);
+                               const std::string& installedBinDir, const std::string& configHome);
 
 }  // namespace sorvane

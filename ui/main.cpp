@@ -38,7 +38,9 @@ void TUSBHIDForm::FormatLogText(const char* format, ...) {
     va_end(args);
 }
 
-void TUSBHIDForm::LogLogText() { s_.view.appendLog(LogText); }
+void TUSBHIDForm::LogLogText() {
+    s_.view.appendLog(LogText);
+}
 
 void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
     if (DeviceReady != kNoDevice) {
@@ -46,15 +48,31 @@ void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
     }
 }
 
-void TUSBHIDForm::Button_KVMClick() { SwitchIfReady(kTargetKvm); }
-void TUSBHIDForm::Button_OTPClick() { SwitchIfReady(kTargetAudio); }
-void TUSBHIDForm::Button_AllClick() { SwitchIfReady(kTargetAll); }
-void TUSBHIDForm::Button3Click() { SwitchIfReady(kTargetPc3); }
-void TUSBHIDForm::Button4Click() { SwitchIfReady(kTargetPc4); }
-void TUSBHIDForm::TrayIcon1Click() { SwitchIfReady(kTargetAll); }
+void TUSBHIDForm::Button_KVMClick() {
+    SwitchIfReady(kTargetKvm);
+}
+void TUSBHIDForm::Button_OTPClick() {
+    SwitchIfReady(kTargetAudio);
+}
+void TUSBHIDForm::Button_AllClick() {
+    SwitchIfReady(kTargetAll);
+}
+void TUSBHIDForm::Button3Click() {
+    SwitchIfReady(kTargetPc3);
+}
+void TUSBHIDForm::Button4Click() {
+    SwitchIfReady(kTargetPc4);
+}
+void TUSBHIDForm::TrayIcon1Click() {
+    SwitchIfReady(kTargetAll);
+}
 
-void TUSBHIDForm::Setting1Click() { s_.view.showMainWindow(); }
-void TUSBHIDForm::SettingExitClick() { s_.view.hideMainWindow(); }
+void TUSBHIDForm::Setting1Click() {
+    s_.view.showMainWindow();
+}
+void TUSBHIDForm::SettingExitClick() {
+    s_.view.hideMainWindow();
+}
 
 void TUSBHIDForm::HIDStartClick() {
     if (s_.view.text(Control::HIDStart) == "Start") {
@@ -68,9 +86,8 @@ void TUSBHIDForm::HIDStartClick() {
 }
 
 void TUSBHIDForm::HIDWriteClick() {
-    static constexpr Control kFields[kOutReportLength] = {Control::Edit2, Control::Edit3,
-                                                          Control::Edit4, Control::Edit5,
-                                                          Control::Edit6};
+    static constexpr Control kFields[kOutReportLength] = {
+        Control::Edit2, Control::Edit3, Control::Edit4, Control::Edit5, Control::Edit6};
     int values[kOutReportLength] = {};
     for (std::size_t i = 0; i < kOutReportLength; ++i) {
         const std::string text = s_.view.text(kFields[i]);
@@ -89,6 +106,8 @@ void TUSBHIDForm::HIDWriteClick() {
         static_cast<unsigned>(values[4]));
 }
 
-void TUSBHIDForm::HIDEchoClick() { SendEchoRequest(); }
+void TUSBHIDForm::HIDEchoClick() {
+    SendEchoRequest();
+}
 
 }  // namespace sorvane

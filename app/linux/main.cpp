@@ -32,8 +32,7 @@ void RunApplication(QApplication& app, NamedLock& locks) {
     HidrawAccess hid;
     std::unique_ptr<TUSBHIDForm> form;
 
-    HotkeyServices hotkeys =
-        makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
+    HotkeyServices hotkeys = makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       LinuxSettingsPath()});

@@ -13,10 +13,11 @@ using Log = std::vector<std::string>;
 const std::string kGuidLine = "HID\xE7\x9A\x84:4d1e55b2-f16f-11cf-88cb-00111100-0030\n";
 
 const Log kIdentity = {
-    "WVID\t:0X2101",       "WPID\t:0X1407", "WSID\t:0X0100",
-    "RVID\t:0X2101",       "RPID\t:0X1407", "RSID\t:0X0100",
-    "WVNA\t:USBLab",       "WPNA\t:Emulated KVM Switch",
-    "RVNA\t:USBLab",       "RPNA\t:Emulated KVM Switch",
+    "WVID\t:0X2101", "WPID\t:0X1407",
+    "WSID\t:0X0100", "RVID\t:0X2101",
+    "RPID\t:0X1407", "RSID\t:0X0100",
+    "WVNA\t:USBLab", "WPNA\t:Emulated KVM Switch",
+    "RVNA\t:USBLab", "RPNA\t:Emulated KVM Switch",
 };
 
 Log Concat(std::initializer_list<Log> parts) {
@@ -127,8 +128,8 @@ TEST_F(DeviceSearchTest, AFailedOpenIsLoggedAndRetriedOnTheNextTick) {
 TEST_F(DeviceSearchTest, AnEnumerationErrorEndsTheListAfterItsPass) {
     hid.interfaces = {{kSwitchKeyboardPath, false, EnumResult::OtherError}, {kSwitchPath}};
     form().FingHIDTimerTimer();
-    EXPECT_EQ(view.log, (Log{kGuidLine, "Find USB...", "FIND USB:\n",
-                             std::string(kSwitchKeyboardPath + 4)}));
+    EXPECT_EQ(view.log,
+              (Log{kGuidLine, "Find USB...", "FIND USB:\n", std::string(kSwitchKeyboardPath + 4)}));
     EXPECT_EQ(form().LinkState.load(), kLinkSearching);
     EXPECT_EQ(hid.setsAlive(), 0);
 }

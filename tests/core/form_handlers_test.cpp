@@ -64,21 +64,29 @@ TEST_F(FormHandlersTest, TheMenuShowsTheWindowAndItsExitButtonHidesIt) {
 TEST_F(FormHandlersTest, WriteSendsTheFieldsAndLogsThemAsRead) {
     struct Case {
         const char* fields[5];
-        Bytes sent;      // empty: nothing written
+        Bytes sent;       // empty: nothing written
         const char* log;  // null: nothing logged, an error shown instead
         const char* error;
     };
     const Case cases[] = {
-        {{"03", "0", "0", "0", "0"}, {3, 0, 0, 0, 0}, "\twrite :\t 0x03 0x00 0x00 0x00 0x00 ",
+        {{"03", "0", "0", "0", "0"},
+         {3, 0, 0, 0, 0},
+         "\twrite :\t 0x03 0x00 0x00 0x00 0x00 ",
          nullptr},
-        {{"3", "92", "300", "0", "0"}, {3, 0x5c, 0x2c, 0, 0},
-         "\twrite :\t 0x03 0x5c 0x12c 0x00 0x00 ", nullptr},
-        {{"3", "-1", "0", "0", "0"}, {3, 0xff, 0, 0, 0},
-         "\twrite :\t 0x03 0xffffffff 0x00 0x00 0x00 ", nullptr},
+        {{"3", "92", "300", "0", "0"},
+         {3, 0x5c, 0x2c, 0, 0},
+         "\twrite :\t 0x03 0x5c 0x12c 0x00 0x00 ",
+         nullptr},
+        {{"3", "-1", "0", "0", "0"},
+         {3, 0xff, 0, 0, 0},
+         "\twrite :\t 0x03 0xffffffff 0x00 0x00 0x00 ",
+         nullptr},
         {{"3", "abc", "0", "0", "0"}, {}, nullptr, "'abc' is not a valid integer value"},
         {{"3", "0", "", "0", "0"}, {}, nullptr, "'' is not a valid integer value"},
         {{"3", "0", "0", "0x10", "0"}, {}, nullptr, "'0x10' is not a valid integer value"},
-        {{"3", "0", "0", "0", "99999999999"}, {}, nullptr,
+        {{"3", "0", "0", "0", "99999999999"},
+         {},
+         nullptr,
          "'99999999999' is not a valid integer value"},
     };
     connect();

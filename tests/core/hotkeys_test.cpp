@@ -28,8 +28,7 @@ protected:
     }
     // The key each hotkey holds now; 0 where its registration failed.
     std::vector<unsigned> keys3() {
-        return {hotkeys.keyOf(HOTKEY_KVM), hotkeys.keyOf(HOTKEY_AUDIO),
-                hotkeys.keyOf(HOTKEY_ALL)};
+        return {hotkeys.keyOf(HOTKEY_KVM), hotkeys.keyOf(HOTKEY_AUDIO), hotkeys.keyOf(HOTKEY_ALL)};
     }
     void pick(Control box, int index) {
         view.pick(box, index);
@@ -49,15 +48,24 @@ TEST_F(HotkeysTest, StartUpRegistersWhatTheSettingsFileHolds) {
         {"1 2 3", "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n", {0x31, 0x32, 0x33}, {1, 2, 3}},
         {"CRLF, blanks, other case, other sections",
          "[Other]\r\nKey0=7\r\n[hotkey]\r\n key0 = 4 \r\nKEY1=5\r\nKey2=6\r\n",
-         {0x34, 0x35, 0x36}, {4, 5, 6}},
-        {"17 is Ctrl+Alt+A with no selection", "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
-         {0x41, 0x32, 0x33}, {-1, 2, 3}},
+         {0x34, 0x35, 0x36},
+         {4, 5, 6}},
+        {"17 is Ctrl+Alt+A with no selection",
+         "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
+         {0x41, 0x32, 0x33},
+         {-1, 2, 3}},
         {"garbage, empty and missing values read as 1",
-         "[HotKey]\nKey0=abc\nKey1=\nKey2=2x\n", {0x31, 0, 0}, {1, 1, 1}},
-        {"negative values", "[HotKey]\nKey0=-1\nKey1=-2\nKey2=-999999\n", {0x2F, 0x2E, 0},
+         "[HotKey]\nKey0=abc\nKey1=\nKey2=2x\n",
+         {0x31, 0, 0},
+         {1, 1, 1}},
+        {"negative values",
+         "[HotKey]\nKey0=-1\nKey1=-2\nKey2=-999999\n",
+         {0x2F, 0x2E, 0},
          {-1, -1, -1}},
-        {"a value too large for any key", "[HotKey]\nKey0=2147483647\nKey1=2\nKey2=3\n",
-         {0, 0x32, 0x33}, {-1, 2, 3}},
+        {"a value too large for any key",
+         "[HotKey]\nKey0=2147483647\nKey1=2\nKey2=3\n",
+         {0, 0x32, 0x33},
+         {-1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,19 +94,48 @@ TEST_F(HotkeysTest, PickingADigitSwapsItWithTheBoxThatShowedIt) {
     };
     const char* k123 = "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n";
     const Case cases[] = {
-        {"KVM takes 2 from Audio", k123, Control::KVMHotKeyBox, 2, {2, 1, 3},
-         {0x32, 0x31, 0x33}, "[HotKey]\nKey0=2\nKey1=1\nKey2=3\n"},
-        {"Audio takes 3 from All", k123, Control::PC1HotKeyBox, 3, {1, 3, 2},
-         {0x31, 0x33, 0x32}, "[HotKey]\nKey0=1\nKey1=3\nKey2=2\n"},
-        {"All takes 1 from KVM", k123, Control::PC2HotKeyBox, 1, {3, 2, 1},
-         {0x33, 0x32, 0x31}, "[HotKey]\nKey0=3\nKey1=2\nKey2=1\n"},
-        {"no file: 2 in KVM, the other two stay 1", nullptr, Control::KVMHotKeyBox, 2,
-         {2, 1, 1}, {0x32, 0x31, 0}, "[HotKey]\nKey0=2\nKey1=1\nKey2=1\n"},
-        {"a box without selection is stored as -1", "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
-         Control::PC1HotKeyBox, 5, {-1, 5, 3}, {0x2F, 0x35, 0x33},
+        {"KVM takes 2 from Audio",
+         k123,
+         Control::KVMHotKeyBox,
+         2,
+         {2, 1, 3},
+         {0x32, 0x31, 0x33},
+         "[HotKey]\nKey0=2\nKey1=1\nKey2=3\n"},
+        {"Audio takes 3 from All",
+         k123,
+         Control::PC1HotKeyBox,
+         3,
+         {1, 3, 2},
+         {0x31, 0x33, 0x32},
+         "[HotKey]\nKey0=1\nKey1=3\nKey2=2\n"},
+        {"All takes 1 from KVM",
+         k123,
+         Control::PC2HotKeyBox,
+         1,
+         {3, 2, 1},
+         {0x33, 0x32, 0x31},
+         "[HotKey]\nKey0=3\nKey1=2\nKey2=1\n"},
+        {"no file: 2 in KVM, the other two stay 1",
+         nullptr,
+         Control::KVMHotKeyBox,
+         2,
+         {2, 1, 1},
+         {0x32, 0x31, 0},
+         "[HotKey]\nKey0=2\nKey1=1\nKey2=1\n"},
+        {"a box without selection is stored as -1",
+         "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
+         Control::PC1HotKeyBox,
+         5,
+         {-1, 5, 3},
+         {0x2F, 0x35, 0x33},
          "[HotKey]\nKey0=-1\nKey1=5\nKey2=3\n"},
-        {"the hidden boxes swap nothing", k123, Control::PC3HotKeyBox, 2, {1, 2, 3},
-         {0x31, 0x32, 0x33}, "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n"},
+        {"the hidden boxes swap nothing",
+         k123,
+         Control::PC3HotKeyBox,
+         2,
+         {1, 2, 3},
+         {0x31, 0x32, 0x33},
+         "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

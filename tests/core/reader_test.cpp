@@ -88,7 +88,8 @@ TEST_F(ReaderTest, AFailedReadClosesTheLinkAndTheNextTickFindsTheSwitchAgain) {
     // The reader goes back to reading the new handle.
     ASSERT_TRUE(hid.waitForPendingRead());
     hid.pushInput(Report({0x03}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
 }
 
 TEST_F(ReaderTest, ARescanOfTheOpenSwitchEndsTheOldReadAndTheLinkComesBack) {
@@ -114,7 +115,8 @@ TEST_F(ReaderTest, ARescanOfTheOpenSwitchEndsTheOldReadAndTheLinkComesBack) {
     EXPECT_EQ(hid.openHandleCount(), 2);
     ASSERT_TRUE(hid.waitForPendingRead());
     hid.pushInput(Report({0x03, 0x01}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
     EXPECT_EQ(form().DeviceReady, kDeviceReadyValue);
 }
 

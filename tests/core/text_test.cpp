@@ -16,10 +16,10 @@ TEST(NarrowTextTest, ConvertsDeviceStringsWithinTheLimit) {
     const Case cases[] = {
         {u"USBLab", 256, "USBLab"},
         {u"Gr\u00fcn \u7684 \U0001F5A5", 256, "Gr\xC3\xBCn \xE7\x9A\x84 \xF0\x9F\x96\xA5"},
-        {std::u16string(u"ab\0cd", 5), 256, "ab"},   // ends at the first NUL
+        {std::u16string(u"ab\0cd", 5), 256, "ab"},       // ends at the first NUL
         {u"\u00e9\u00e9\u00e9", 5, "\xC3\xA9\xC3\xA9"},  // cut at a whole character
-        {u"abc\xD800", 256, ""},                      // a lone high surrogate
-        {u"\xDC00x", 256, ""},                        // a lone low surrogate
+        {u"abc\xD800", 256, ""},                         // a lone high surrogate
+        {u"\xDC00x", 256, ""},                           // a lone low surrogate
         {u"", 256, ""},
     };
     for (const Case& c : cases) {
@@ -34,11 +34,11 @@ TEST(DecimalIntegerTest, AcceptsWholeDecimalIntegersOnly) {
         int value;
     };
     const Case cases[] = {
-        {"0", true, 0},        {"03", true, 3},         {" 300 ", true, 300},
-        {"-1", true, -1},      {"+7", true, 7},         {"2147483647", true, 2147483647},
-        {"", false, 0},        {" ", false, 0},         {"-", false, 0},
-        {"abc", false, 0},     {"1a", false, 0},        {"0x10", false, 0},
-        {"1 2", false, 0},     {"2147483648", false, 0}, {"99999999999999999999", false, 0},
+        {"0", true, 0},    {"03", true, 3},          {" 300 ", true, 300},
+        {"-1", true, -1},  {"+7", true, 7},          {"2147483647", true, 2147483647},
+        {"", false, 0},    {" ", false, 0},          {"-", false, 0},
+        {"abc", false, 0}, {"1a", false, 0},         {"0x10", false, 0},
+        {"1 2", false, 0}, {"2147483648", false, 0}, {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         int value = 0;

@@ -23,8 +23,8 @@ protected:
         tree.addSwitch(1, 0);
         node = &tree.addPtyNode(1);
         hid = std::make_unique<HidrawAccess>(tree.sysRoot(), tree.devRoot());
-        form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox,
-                                                          *hid, hotkeys, keys, locks,
+        form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, *hid,
+                                                          hotkeys, keys, locks,
                                                           (folder.path() / "s.INI").string()});
         form->FormCreate();
     }
@@ -91,7 +91,8 @@ TEST_F(DeviceLinkTest, ReportsAreReadAndAnUnplugRestartsTheSearch) {
     ASSERT_EQ(form->LinkState.load(), kLinkOpen);
     node->receive(5);
     node->send(report({0x03, 0x00, 0x11, 0x22, 0x33}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x11 0x22 0x33 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x11 0x22 0x33 "); }));
 
     node->unplug();
     ASSERT_TRUE(handover.pumpUntil([&] { return form->LinkState.load() == kLinkSearching; }));
@@ -109,7 +110,8 @@ TEST_F(DeviceLinkTest, ARescanOfTheOpenSwitchComesBackByItself) {
     form->FingHIDTimerTimer();
     node->receive(5);
     node->send(report({0x03, 0x01}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
 
     form->HIDStartClick();
     form->HIDStartClick();
@@ -127,14 +129,16 @@ TEST_F(DeviceLinkTest, ARescanOfTheOpenSwitchComesBackByItself) {
     }
     ASSERT_EQ(form->LinkState.load(), kLinkOpen);
     node->send(report({0x03, 0x02}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x02 0x00 0x00 0x00 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x02 0x00 0x00 0x00 "); }));
 }
 
 TEST_F(DeviceLinkTest, ExitWhileTheReaderIsBlockedInARead) {
     form->FingHIDTimerTimer();
     node->receive(5);
     node->send(report({0x03}));
-    ASSERT_TRUE(handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
     form->exit1Click();
     EXPECT_EQ(view.quits, 1);
     form.reset();  // returns once the reader, woken from its read, has ended

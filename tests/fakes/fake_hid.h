@@ -108,9 +108,8 @@ public:
         ++readsStarted_;
         ++readsWaiting_;
         changed_.notify_all();
-        changed_.wait(lock, [&] {
-            return open_.count(handle) == 0 || unplugged_ || !input_.empty();
-        });
+        changed_.wait(lock,
+                      [&] { return open_.count(handle) == 0 || unplugged_ || !input_.empty(); });
         --readsWaiting_;
         if (open_.count(handle) == 0 || unplugged_) {
             return false;

@@ -148,8 +148,8 @@ public:
     using Combination = std::pair<unsigned, unsigned>;  // modifiers, virtual key
 
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override {
-        calls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) +
-                        " " + std::to_string(virtualKey));
+        calls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
+                        std::to_string(virtualKey));
         const Combination combination{modifiers, virtualKey};
         if (takenElsewhere.count(combination) != 0) {
             return false;

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
+# on it as a user and as other programs would: tray menu clicks, a window manager's close,
+# SIGTERM, SIGHUP, a second copy, a lost display.
+#
+#   program_test.sh <sorvane> <x11_probe> <scenario>
+set -uo pipefail
+sorvane_built=$1 probe=$2 scenario=$3
+
+work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+[ -n "${KEEP:-}" ] && trap "echo kept $work" EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+# A copy of its own, so its settings file is made beside it in the work folder.
+sorvane=$work/sorvane
+cp "$sorvane_built" "$sorvane"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent  # the tray over XEmbed only
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
+    --transparent false >/dev/null 2>&1 &
+pids+=("$!")
+
+# Waits up to $1 seconds for a command to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! alive "$1"; }
+# The exit code of a started copy, once it has ended (waits up to $2 seconds).
+exit_code() {
+    wait_for "${2:-5}" gone "$1" || fail "sorvane did not end"
+    wait "$1"
+}
+
+start() {
+    "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 find_tray_icon || fail "the tray icon did not appear"
+    icon=$(find_tray_icon)
+    # The tray host moves the icon after docking: let it settle.
+    sleep 1
+}
+# Before any menu opens, the icon is the one visible window named after the program.
+find_tray_icon() { xdotool search --onlyvisible --class '^sorvane$' | head -1 | grep .; }
+tray_icon() { echo "$icon"; }
+visible_window() { xdotool search --onlyvisible --name "$1" | head -1 | grep .; }
+# A click with the given button on the tray icon, then on the menu item at its row.
+tray_menu() {
+    local row=$1 menu
+    xdotool mousemove --window "$icon" 10 10 click 3
+    wait_for 5 menu_window || fail "the tray menu did not open"
+    menu=$(menu_window)
+    # Two items, "Setting" then "Exit", each about 22 pixels high.
+    xdotool mousemove --window "$menu" 30 $((11 + row * 22)) click 1
+}
+menu_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --class sorvane); do
+        [ "$w" != "$icon" ] && [ "$(xdotool getwindowname "$w")" != Sorvane ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+answer_question() {
+    local box
+    box=$(visible_window '^Sorvane$') || fail "no question shown"
+    xdotool windowfocus --sync "$box"
+    xdotool key --window "$box" "$1"
+}
+question_count() { xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | wc -l; }
+
+case $scenario in
+single-copy)
+    start
+    "$sorvane"
+    [ $? -eq 0 ] || fail "a second copy did not give way with exit code 0"
+    alive "$sorvane_pid" || fail "the first copy ended"
+    kill -HUP "$sorvane_pid"
+    [ "$(exit_code "$sorvane_pid")" = "" ] || true
+    note "two copies started together"
+    for round in 1 2 3; do
+        "$sorvane" 2>/dev/null & a=$!
+        "$sorvane" 2>/dev/null & b=$!
+        pids+=("$a" "$b")
+        sleep 2
+        running=0
+        alive "$a" && running=$((running + 1))
+        alive "$b" && running=$((running + 1))
+        [ $running -eq 1 ] || fail "round $round: $running copies running"
+        kill -HUP "$a" "$b" 2>/dev/null
+        wait_for 5 gone "$a" && wait_for 5 gone "$b" || fail "round $round: copies did not end"
+    done
+    ;;
+exit-from-tray-menu)
+    start
+    [ "$("$probe" grab 1)" = taken ] || fail "Ctrl+Alt+1 was not registered"
+    tray_menu 1
+    exit_code "$sorvane_pid" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc"
+    [ "$("$probe" grab 1)" = free ] || fail "Ctrl+Alt+1 still held after Exit"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+window-manager-close)
+    start
+    tray_menu 0
+    wait_for 5 visible_window '^Sorvane$' || fail "Setting did not show the window"
+    window=$(visible_window '^Sorvane$')
+    "$probe" wm-close "$window"
+    sleep 1
+    alive "$sorvane_pid" || fail "the window manager's close ended Sorvane"
+    visible_window '^Sorvane$' >/dev/null || fail "the window manager's close hid the window"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid"
+    ;;
+close-request)
+    start
+    note "SIGTERM answered No"
+    kill -TERM "$sorvane_pid"
+    wait_for 5 visible_window '^Sorvane$' || fail "no question after SIGTERM"
+    note "a second SIGTERM while the question is open asks nothing more"
+    kill -TERM "$sorvane_pid"
+    sleep 1
+    [ "$(question_count)" -eq 1 ] || fail "$(question_count) questions open"
+    answer_question alt+n
+    wait_for 5 sh -c "[ \$(xdotool search --onlyvisible --name '^Sorvane\$' | wc -l) -eq 0 ]" ||
+        fail "the question did not close"
+    sleep 1
+    alive "$sorvane_pid" || fail "No ended Sorvane"
+    [ "$(question_count)" -eq 0 ] || fail "a second question came up"
+    note "SIGTERM answered Yes"
+    kill -TERM "$sorvane_pid"
+    wait_for 5 visible_window '^Sorvane$' || fail "no question after the second SIGTERM"
+    answer_question alt+y
+    exit_code "$sorvane_pid" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc after Yes"
+    [ "$("$probe" grab 1)" = free ] || fail "Ctrl+Alt+1 still held after Yes"
+    ;;
+session-end)
+    start
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc after SIGHUP"
+    note "the display goes away"
+    start
+    kill -TERM "$xvfb"
+    exit_code "$sorvane_pid" 10
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc after the display went away"
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+note "ok"
