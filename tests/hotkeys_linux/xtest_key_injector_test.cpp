@@ -1,0 +1,114 @@
+// Injected releases: another client holds keys down with XTest, Sorvane's own Xlib connection
+// releases them, and the other client reads the keyboard.
+#include "hotkeys/linux/xtest_key_injector.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/hotkeys_linux/other_x_client.h"
+#include "tests/support/xvfb_server.h"
+
+// Last: Xlib's macros (None, Bool...) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace sorvane::test {
+namespace {
+
+// Every X error that reaches Xlib while a test runs; the default handler would end the process.
+std::vector<std::string> xErrors;
+
+int recordXError(Display* display, XErrorEvent* error) {
+    char text[128] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    xErrors.emplace_back(text);
+    return 0;
+}
+
+class XTestKeyInjectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfbInstalled()) {
+            GTEST_SKIP() << "Xvfb is not installed";
+        }
+        server_ = std::make_unique<XvfbServer>();
+        other_ = std::make_unique<OtherXClient>(server_->display());
+        display_.reset(XOpenDisplay(server_->display().c_str()));
+        ASSERT_NE(display_, nullptr);
+        xErrors.clear();
+        previousHandler_ = XSetErrorHandler(&recordXError);
+        injector_ = std::make_unique<XTestKeyInjector>(display_.get());
+    }
+    void TearDown() override {
+        if (display_) {
+            XSync(display_.get(), False);
+            XSetErrorHandler(previousHandler_);
+            EXPECT_EQ(xErrors, std::vector<std::string>{});
+        }
+    }
+
+    OtherXClient& other() { return *other_; }
+    XTestKeyInjector& injector() { return *injector_; }
+    xcb_keycode_t key(xcb_keysym_t keysym) { return other_->keycodeOf(keysym); }
+
+    // The keys, of those given, that are down now.
+    std::vector<xcb_keysym_t> down(const std::vector<xcb_keysym_t>& keysyms) {
+        std::vector<xcb_keysym_t> result;
+        for (const xcb_keysym_t keysym : keysyms) {
+            if (other_->isDown(key(keysym))) {
+                result.push_back(keysym);
+            }
+        }
+        return result;
+    }
+
+private:
+    struct Close {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<OtherXClient> other_;  // released its keys before the server goes
+    std::unique_ptr<Display, Close> display_;
+    std::unique_ptr<XTestKeyInjector> injector_;
+    XErrorHandler previousHandler_ = nullptr;
+};
+
+TEST_F(XTestKeyInjectorTest, ReleasesTheDigitThenBothControlsThenBothAlts) {
+    const std::vector<xcb_keysym_t> all = {XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_1};
+    for (const xcb_keysym_t keysym : all) {
+        other().press(key(keysym));
+    }
+    ASSERT_EQ(down(all), all);
+
+    injector().releaseKey(0x31);
+    EXPECT_EQ(down(all),
+              (std::vector<xcb_keysym_t>{XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R}));
+    injector().releaseKey(0x11);
+    EXPECT_EQ(down(all), (std::vector<xcb_keysym_t>{XK_Alt_L, XK_Alt_R}));
+    injector().releaseKey(0x12);
+    EXPECT_EQ(down(all), std::vector<xcb_keysym_t>{});
+}
+
+TEST_F(XTestKeyInjectorTest, ReleasesALetterHeldAlone) {
+    other().press(key(XK_a));
+    injector().releaseKey(0x41);
+    EXPECT_FALSE(other().isDown(key(XK_a)));
+}
+
+TEST_F(XTestKeyInjectorTest, KeysWithoutAnXEquivalentAreSkippedQuietly) {
+    ASSERT_TRUE(other().setKeysyms(key(XK_Help), {}));
+    other().press(key(XK_Control_L));
+
+    injector().releaseKey(0x2F);  // Help, not on this keymap any more
+    injector().releaseKey(0x3A);  // the stored digit 10
+    injector().releaseKey(0x32);  // a key that is up
+
+    EXPECT_TRUE(other().isDown(key(XK_Control_L)));
+    EXPECT_FALSE(other().isDown(key(XK_2)));
+}
+
+}  // namespace
+}  // namespace sorvane::test
