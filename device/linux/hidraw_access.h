@@ -1,0 +1,54 @@
+// The HID operations over the kernel's hidraw interface, with everything about a device
+// read from sysfs. The roots of /sys and /dev are parameters so that tests can point them at
+// a fixture tree.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "device/hid_access.h"
+
+namespace sorvane {
+
+class HidrawAccess final : public IHidAccess {
+public:
+    explicit HidrawAccess(std::filesystem::path sysRoot = "/sys",
+                          std::filesystem::path devRoot = "/dev");
+    // Closes every handle still open.
+    ~HidrawAccess() override;
+    HidrawAccess(const HidrawAccess&) = delete;
+    HidrawAccess& operator=(const HidrawAccess&) = delete;
+
+    HidGuid hidGuid() override;
+    std::unique_ptr<IHidDeviceSet> presentInterfaces() override;
+
+    // Accepts only a path that names a present interface as presentInterfaces() would list
+    // it now; a path to a node number since reused by another device fails.
+    HidHandle open(const std::string& devicePath) override;
+    // May be called while another thread reads the same handle: that read returns false.
+    void close(HidHandle handle) override;
+
+    bool attributes(HidHandle handle, HidAttributes& out) override;
+    bool manufacturerString(HidHandle handle, std::u16string& out) override;
+    bool productString(HidHandle handle, std::u16string& out) override;
+
+    bool write(HidHandle handle, const std::uint8_t* report, std::size_t length,
+               std::uint32_t& written) override;
+    bool read(HidHandle handle, std::uint8_t* buffer, std::size_t capacity,
+              std::uint32_t& bytesRead) override;
+
+private:
+    struct OpenHandle;
+    std::shared_ptr<OpenHandle> find(HidHandle handle);
+
+    const std::filesystem::path sysRoot_;
+    const std::filesystem::path devRoot_;
+    std::mutex mutex_;
+    std::map<HidHandle, std::shared_ptr<OpenHandle>> handles_;
+    HidHandle lastHandle_ = 0;  // ids are never reused, so a stale one matches nothing
+};
+
+}  // namespace sorvane
