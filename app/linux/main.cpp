@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Hotkeys and key releases need X11; on a Wayland desktop that means XWayland, not the
+    // native Wayland platform that Qt would otherwise pick there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
     QApplication::setApplicationName(QStringLiteral("sorvane"));
