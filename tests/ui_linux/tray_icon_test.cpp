@@ -1,0 +1,94 @@
+// The tray icon and its menu as the view sets them up, and the two pictures drawn from the
+// program's SVG.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+
+#include "pixel_checks.h"
+#include "ui/linux/artwork.h"
+#include "view_fixture.h"
+
+namespace sorvane::test {
+namespace {
+
+bool sameImage(const QIcon& a, const QIcon& b, int size) {
+    return a.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32) ==
+           b.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+using TrayIconTest = ViewTest;
+
+TEST_F(TrayIconTest, IsShownWithTooltipAndTheMenuSettingThenExit) {
+    QSystemTrayIcon& tray = view.trayIcon();
+    EXPECT_TRUE(tray.isVisible());
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Sorvane"));
+    EXPECT_EQ(tray.objectName(), QStringLiteral("TrayIcon1"));
+    EXPECT_EQ(tray.contextMenu(), &view.trayMenu());
+    EXPECT_EQ(view.trayMenu().objectName(), QStringLiteral("PopupMenu1"));
+    const QList<QAction*> items = view.trayMenu().actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Setting"));
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("Setting1"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Exit"));
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("exit1"));
+}
+
+TEST_F(TrayIconTest, ShowsTheGreyPictureUntilTheSwitchIsOpenThenTheColourOne) {
+    startUp();
+    EXPECT_EQ(view.trayImage(), kTrayOffLine);
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::offLineIcon(), 22));
+
+    hid.interfaces = {{kSwitchPath}};
+    form.FingHIDTimerTimer();
+    EXPECT_EQ(view.trayImage(), kTrayOnLine);
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::onLineIcon(), 22));
+
+    view.setTrayImage(7);  // not an image of the list: nothing changes
+    EXPECT_EQ(view.trayImage(), kTrayOnLine);
+}
+
+TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyLighterAndFainter) {
+    for (const QIcon& icon : {qt::onLineIcon(), qt::offLineIcon()}) {
+        QList<QSize> sizes = icon.availableSizes();
+        for (const int size : {16, 22, 24, 32, 48, 64}) {
+            EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+        }
+    }
+    for (const int size : {16, 64}) {
+        SCOPED_TRACE(size);
+        const QImage colour = qt::renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = qt::greyedImage(colour);
+        EXPECT_GT(colouredPixels(colour), size * size / 8) << "the on-line picture is in colour";
+        EXPECT_EQ(colouredPixels(grey), 0);
+        int visible = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const QRgb before = colour.pixel(x, y);
+                const QRgb after = grey.pixel(x, y);
+                if (qAlpha(before) == 0) {
+                    EXPECT_EQ(qAlpha(after), 0);
+                    continue;
+                }
+                ++visible;
+                EXPECT_TRUE(qRed(after) == qGreen(after) && qGreen(after) == qBlue(after));
+                EXPECT_GE(qRed(after), qGray(before));
+                EXPECT_LT(qAlpha(after), qAlpha(before));
+            }
+        }
+        EXPECT_GT(visible, size * size / 3) << "the picture fills its square";
+    }
+}
+
+TEST(ArtworkTest, SvgIsValidAndSquare) {
+    QSvgRenderer renderer{QStringLiteral(SORVANE_ARTWORK_FILE)};
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBoxF().width(), renderer.viewBoxF().height());
+    QFile file{QStringLiteral(SORVANE_ARTWORK_FILE)};
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("<text")) << "no text in the picture";
+}
+
+}  // namespace
+}  // namespace sorvane::test

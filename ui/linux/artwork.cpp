@@ -1,0 +1,57 @@
+#include "ui/linux/artwork.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace sorvane::qt {
+
+namespace {
+
+// Built into the library from packaging/sorvane.svg.
+constexpr const char* kArtworkResource = ":/sorvane/sorvane.svg";
+
+QIcon iconFrom(QImage (*transform)(const QImage&)) {
+    QIcon icon;
+    for (const int size : kArtworkSizes) {
+        const QImage image = renderArtwork(size);
+        icon.addPixmap(QPixmap::fromImage(transform ? transform(image) : image));
+    }
+    return icon;
+}
+
+}  // namespace
+
+QImage renderArtwork(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer{QString::fromLatin1(kArtworkResource)};
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(0, 0, size, size));
+    return image;
+}
+
+QImage greyedImage(const QImage& image) {
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const QRgb pixel = line[x];
+            // Halfway to white, so that the dark frame reads as a faded outline, and at two
+            // thirds of the opacity, so that the icon sits back among the panel's others.
+            const int level = 128 + qGray(pixel) / 2;
+            line[x] = qRgba(level, level, level, qAlpha(pixel) * 2 / 3);
+        }
+    }
+    return grey;
+}
+
+QIcon onLineIcon() {
+    return iconFrom(nullptr);
+}
+
+QIcon offLineIcon() {
+    return iconFrom(&greyedImage);
+}
+
+}  // namespace sorvane::qt

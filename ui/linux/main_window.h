@@ -1,0 +1,53 @@
+// The main window: a small fixed window, hidden until the user asks for it, with the switch
+// buttons and the hotkey digit boxes, plus the controls of the diagnostic panel, which exist and
+// work but are never shown. It only builds and places the controls; wiring them to the form is
+// the view's job.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstddef>
+#include <functional>
+
+#include "ui/view.h"
+
+class QCloseEvent;
+class QPlainTextEdit;
+
+namespace sorvane::qt {
+
+inline constexpr int kClientWidth = 255;
+inline constexpr int kClientHeight = 151;
+
+class MainWindow final : public QWidget {
+public:
+    MainWindow();
+
+    // The widget behind one of the form's controls.
+    QWidget* control(Control control) const;
+    // Memo1, the log's text box.
+    QPlainTextEdit* memo() const { return memo_; }
+
+    // Asked when the window manager wants the window closed (Alt+F4, a close box, a pager);
+    // the window stays unless it answers true. Unset, every such request is refused.
+    void setCloseRequestHandler(std::function<bool()> handler);
+
+    // Shows the window, centred on the screen when it was hidden, and brings it forward.
+    void showCentred();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildVisibleControls();
+    void buildHiddenControls();
+    void buildDiagnosticPanel();
+    void setControl(Control control, QWidget* widget);
+
+    static constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::Edit6) + 1;
+    std::array<QWidget*, kControlCount> controls_{};
+    QPlainTextEdit* memo_ = nullptr;
+    std::function<bool()> closeRequestHandler_;
+};
+
+}  // namespace sorvane::qt

@@ -1,0 +1,201 @@
+#include "ui/linux/qt_view.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include "ui/linux/main_window.h"
+#include "ui/linux/tray_icon.h"
+#include "ui/main.h"
+
+namespace sorvane::qt {
+
+namespace {
+
+QString fromNarrow(const std::string& text) {
+    // A byte that is not UTF-8 becomes a replacement character; the rest of the text stays.
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QtView::QtView() : window_(std::make_unique<MainWindow>()), tray_(std::make_unique<TrayIcon>()) {
+    connectControls();
+}
+
+QtView::~QtView() = default;
+
+void QtView::attachForm(TUSBHIDForm& form) {
+    form_ = &form;
+}
+
+void QtView::connectControls() {
+    QWidget* context = window_.get();
+    const auto forwardClick = [this, context](Control button, void (TUSBHIDForm::*handler)()) {
+        QObject::connect(static_cast<QAbstractButton*>(window_->control(button)),
+                         &QAbstractButton::clicked, context, [this, handler] {
+                             if (form_) {
+                                 (form_->*handler)();
+                             }
+                         });
+    };
+    forwardClick(Control::Button_KVM, &TUSBHIDForm::Button_KVMClick);
+    forwardClick(Control::Button_OTP, &TUSBHIDForm::Button_OTPClick);
+    forwardClick(Control::Button_All, &TUSBHIDForm::Button_AllClick);
+    forwardClick(Control::Button3, &TUSBHIDForm::Button3Click);
+    forwardClick(Control::Button4, &TUSBHIDForm::Button4Click);
+    forwardClick(Control::SettingExit, &TUSBHIDForm::SettingExitClick);
+    forwardClick(Control::HIDStart, &TUSBHIDForm::HIDStartClick);
+    forwardClick(Control::HIDWrite, &TUSBHIDForm::HIDWriteClick);
+    forwardClick(Control::HIDEcho, &TUSBHIDForm::HIDEchoClick);
+
+    // Only the user's pick runs the change handler: `activated` is not emitted when the form
+    // sets the selection itself.
+    for (const Control box : {Control::KVMHotKeyBox, Control::PC1HotKeyBox, Control::PC2HotKeyBox,
+                              Control::PC3HotKeyBox, Control::PC4HotKeyBox}) {
+        QObject::connect(static_cast<QComboBox*>(window_->control(box)), &QComboBox::activated,
+                         context, [this, box] {
+                             if (form_) {
+                                 form_->PC1HotKeyBoxChange(box);
+                             }
+                         });
+    }
+
+    QObject::connect(&tray_->icon(), &QSystemTrayIcon::activated, context,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (form_ && reason == QSystemTrayIcon::Trigger) {
+                             form_->TrayIcon1Click();
+                         }
+                     });
+    QObject::connect(&tray_->settingItem(), &QAction::triggered, context, [this] {
+        if (form_) {
+            form_->Setting1Click();
+        }
+    });
+    QObject::connect(&tray_->exitItem(), &QAction::triggered, context, [this] {
+        if (form_) {
+            form_->exit1Click();
+        }
+    });
+
+    window_->setCloseRequestHandler([this] { return form_ && form_->WMClose(); });
+}
+
+std::string QtView::text(Control control) const {
+    QWidget* widget = window_->control(control);
+    QString value;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        value = button->text();
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        value = field->text();
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        value = box->currentText();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        value = group->title();
+    }
+    return value.toStdString();
+}
+
+void QtView::setText(Control control, const std::string& text) {
+    QWidget* widget = window_->control(control);
+    const QString value = fromNarrow(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        field->setText(value);
+    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+        // A drop-down list can only show one of its items: pick the one with this text.
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(box->findText(value));
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(value);
+    }
+}
+
+int QtView::itemIndex(Control control) const {
+    auto* box = qobject_cast<QComboBox*>(window_->control(control));
+    return box ? box->currentIndex() : -1;
+}
+
+void QtView::setItemIndex(Control control, int index) {
+    if (auto* box = qobject_cast<QComboBox*>(window_->control(control))) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(index);
+    }
+}
+
+bool QtView::enabled(Control control) const {
+    return window_->control(control)->isEnabled();
+}
+
+void QtView::setEnabled(Control control, bool enabled) {
+    window_->control(control)->setEnabled(enabled);
+}
+
+void QtView::showMainWindow() {
+    window_->showCentred();
+}
+
+void QtView::hideMainWindow() {
+    window_->hide();
+}
+
+bool QtView::mainWindowShown() const {
+    return window_->isVisible();
+}
+
+void QtView::clearLog() {
+    log_.clear();
+    window_->memo()->clear();
+}
+
+void QtView::appendLog(const std::string& entry) {
+    log_.push_back(entry);
+    // One line per entry, an empty entry included (appendPlainText would drop a first empty one),
+    // and a line feed inside an entry starts a further line.
+    QPlainTextEdit* memo = window_->memo();
+    QScrollBar* bar = memo->verticalScrollBar();
+    const bool followingTheEnd = bar->value() == bar->maximum();
+    QTextCursor cursor(memo->document());
+    cursor.movePosition(QTextCursor::End);
+    if (log_.size() > 1) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(fromNarrow(entry));
+    if (followingTheEnd) {
+        bar->setValue(bar->maximum());
+    }
+}
+
+void QtView::setTrayImage(int index) {
+    tray_->setImage(index);
+}
+
+int QtView::trayImage() const {
+    return tray_->image();
+}
+
+QSystemTrayIcon& QtView::trayIcon() {
+    return tray_->icon();
+}
+
+QMenu& QtView::trayMenu() {
+    return tray_->menu();
+}
+
+void QtView::quitApplication() {
+    quitRequested_ = true;
+    // Queued, so that it also ends a loop that has not started yet and never cuts short the
+    // handler that asked for it. exit() ends the loop directly, without asking the windows
+    // to close first.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+}  // namespace sorvane::qt

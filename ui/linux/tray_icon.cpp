@@ -1,0 +1,32 @@
+#include "ui/linux/tray_icon.h"
+
+#include "ui/linux/artwork.h"
+#include "ui/view.h"
+
+namespace sorvane::qt {
+
+TrayIcon::TrayIcon()
+    : onLine_(onLineIcon()),
+      offLine_(offLineIcon()),
+      setting_(menu_.addAction(QStringLiteral("Setting"))),
+      exit_(menu_.addAction(QStringLiteral("Exit"))) {
+    menu_.setObjectName(QStringLiteral("PopupMenu1"));
+    setting_->setObjectName(QStringLiteral("Setting1"));
+    exit_->setObjectName(QStringLiteral("exit1"));
+    icon_.setObjectName(QStringLiteral("TrayIcon1"));
+    icon_.setToolTip(QStringLiteral("Sorvane"));
+    icon_.setContextMenu(&menu_);
+    // A tray icon needs a picture before it is shown; the form picks the real one at start-up.
+    setImage(kTrayOffLine);
+    icon_.show();
+}
+
+void TrayIcon::setImage(int index) {
+    if (index != kTrayOnLine && index != kTrayOffLine) {
+        return;
+    }
+    image_ = index;
+    icon_.setIcon(index == kTrayOnLine ? onLine_ : offLine_);
+}
+
+}  // namespace sorvane::qt
