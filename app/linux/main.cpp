@@ -1,6 +1,7 @@
 // Sorvane on Linux: the process guard, the application, the hidden main window and the loop.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <exception>
@@ -45,6 +46,12 @@ void RunApplication(QApplication& app, NamedLock& locks) {
                                 [&form] { form->EndSession(); });
 
     form->FormCreate();
+    if (!form->terminateRequested() && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Qt docks the icon by itself once a tray host appears.
+        std::fprintf(stderr,
+                     "Sorvane: this desktop shows no notification area (tray) yet; the icon "
+                     "appears when one starts. The hotkeys work meanwhile.\n");
+    }
     if (!form->terminateRequested()) {
         QApplication::exec();
     }

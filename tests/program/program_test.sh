@@ -36,7 +36,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
     --transparent false >/dev/null 2>&1 &
-pids+=("$!")
+trayer=$!
+pids+=("$trayer")
 
 # Waits up to $1 seconds for a command to succeed.
 wait_for() {
@@ -170,6 +171,22 @@ session-end)
     exit_code "$sorvane_pid" 10
     rc=$?
     [ $rc -eq 0 ] || fail "exit code $rc after the display went away"
+    ;;
+no-tray-yet)
+    # No tray host at first: Sorvane says so once and keeps working; the icon comes with
+    # the tray.
+    kill -KILL "$trayer"
+    "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 5 grep -q "no notification area" "$work/stderr" || fail "no word about the tray"
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
+    wait_for 5 sh -c "[ \"\$('$probe' grab 1)\" = taken ]" || fail "no hotkey without a tray"
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
+        --transparent false >/dev/null 2>&1 &
+    pids+=("$!")
+    wait_for 10 find_tray_icon || fail "the icon did not appear when the tray started"
+    alive "$sorvane_pid" || fail "Sorvane ended"
     ;;
 *)
     fail "unknown scenario $scenario"
