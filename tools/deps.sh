@@ -11,7 +11,7 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev xvfb xauth trayer xdotool imagemagick
-    g++-mingw-w64-x86-64-posix dpkg-dev
+    g++-mingw-w64-x86-64-posix dpkg-dev udev desktop-file-utils
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
