@@ -1,6 +1,8 @@
 #include "device/linux/hidraw_access.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -79,6 +81,9 @@ HidHandle HidrawAccess::open(const std::string& devicePath) {
         HidrawDevice::open(devRoot_ / ("hidraw" + std::to_string(target->node)),
                            reportIdsOfOtherCollections(identity.descriptor, target->collection));
     if (!io) {
+        if (errno == EACCES || errno == EPERM) {
+            tellOnceAboutPermissions(target->node);
+        }
         return kInvalidHidHandle;
     }
     auto handle = std::make_shared<OpenHandle>(OpenHandle{std::move(io), std::move(identity)});
@@ -86,6 +91,19 @@ HidHandle HidrawAccess::open(const std::string& devicePath) {
     const HidHandle id = ++lastHandle_;
     handles_.emplace(id, std::move(handle));
     return id;
+}
+
+void HidrawAccess::tellOnceAboutPermissions(unsigned node) {
+    // The search retries every two seconds and its log is not shown, so the user hears it
+    // here, once per node, with what to do about it.
+    const std::lock_guard lock(mutex_);
+    if (refusedNodes_.insert(node).second) {
+        std::fprintf(stderr,
+                     "Sorvane: the switch is at %s/hidraw%u, but this user may not open it. "
+                     "Install Sorvane's udev rule and plug the switch in again "
+                     "(see Troubleshooting in the README).\n",
+                     devRoot_.c_str(), node);
+    }
 }
 
 void HidrawAccess::close(HidHandle handle) {

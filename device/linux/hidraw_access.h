@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "device/hid_access.h"
@@ -43,12 +44,15 @@ public:
 private:
     struct OpenHandle;
     std::shared_ptr<OpenHandle> find(HidHandle handle);
+    void tellOnceAboutPermissions(unsigned node);
 
     const std::filesystem::path sysRoot_;
     const std::filesystem::path devRoot_;
     std::mutex mutex_;
     std::map<HidHandle, std::shared_ptr<OpenHandle>> handles_;
-    HidHandle lastHandle_ = 0;  // ids are never reused, so a stale one matches nothing
+    HidHandle lastHandle_ = 0;
+    std::set<unsigned> refusedNodes_;  // nodes the user was told could not be opened  // ids are
+                                       // never reused, so a stale one matches nothing
 };
 
 }  // namespace sorvane
