@@ -56,8 +56,7 @@ void TUSBHIDForm::FingHIDTimerTimer() {
     for (std::size_t i = 0;; ++i) {
         const EnumResult taken = deviceInfoSet->enumInterface(i);
         if (taken == EnumResult::NoMoreItems) {
-            FormatLogText(i == 0 ? "SORRY NO USB\n" : "NO MORE USB\n");
-            LogLogText();
+            LogThroughLogText(i == 0 ? "SORRY NO USB\n" : "NO MORE USB\n");
             LinkState.store(kLinkSearching);
             return;
         }
@@ -107,8 +106,7 @@ bool TUSBHIDForm::OpenSwitch(const std::string& devicePath) {
     WriteHandle = s_.hid.open(devicePath);
     const HidHandle readHandle = s_.hid.open(devicePath);
     if (WriteHandle == kInvalidHidHandle || readHandle == kInvalidHidHandle) {
-        FormatLogText("OPEN PATH ERROR");
-        LogLogText();
+        LogThroughLogText("OPEN PATH ERROR");
         if (WriteHandle != kInvalidHidHandle) {
             s_.hid.close(WriteHandle);
             WriteHandle = kInvalidHidHandle;
@@ -139,26 +137,16 @@ void TUSBHIDForm::LogIdentity() {
         return ok ? NarrowFromDeviceString(wide, kMaxDeviceStringBytes) : std::string();
     };
 
-    FormatLogText("WVID\t:0X%04X", w.vendorId);
-    LogLogText();
-    FormatLogText("WPID\t:0X%04X", w.productId);
-    LogLogText();
-    FormatLogText("WSID\t:0X%04X", w.versionNumber);
-    LogLogText();
-    FormatLogText("RVID\t:0X%04X", r.vendorId);
-    LogLogText();
-    FormatLogText("RPID\t:0X%04X", r.productId);
-    LogLogText();
-    FormatLogText("RSID\t:0X%04X", r.versionNumber);
-    LogLogText();
-    FormatLogText("WVNA\t:%s", deviceString(WriteHandle, true).c_str());
-    LogLogText();
-    FormatLogText("WPNA\t:%s", deviceString(WriteHandle, false).c_str());
-    LogLogText();
-    FormatLogText("RVNA\t:%s", deviceString(readHandle, true).c_str());
-    LogLogText();
-    FormatLogText("RPNA\t:%s", deviceString(readHandle, false).c_str());
-    LogLogText();
+    LogThroughLogText("WVID\t:0X%04X", w.vendorId);
+    LogThroughLogText("WPID\t:0X%04X", w.productId);
+    LogThroughLogText("WSID\t:0X%04X", w.versionNumber);
+    LogThroughLogText("RVID\t:0X%04X", r.vendorId);
+    LogThroughLogText("RPID\t:0X%04X", r.productId);
+    LogThroughLogText("RSID\t:0X%04X", r.versionNumber);
+    LogThroughLogText("WVNA\t:%s", deviceString(WriteHandle, true).c_str());
+    LogThroughLogText("WPNA\t:%s", deviceString(WriteHandle, false).c_str());
+    LogThroughLogText("RVNA\t:%s", deviceString(readHandle, true).c_str());
+    LogThroughLogText("RPNA\t:%s", deviceString(readHandle, false).c_str());
 }
 
 void TUSBHIDForm::CloseHandles() {

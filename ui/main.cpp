@@ -38,6 +38,14 @@ void TUSBHIDForm::FormatLogText(const char* format, ...) {
     va_end(args);
 }
 
+void TUSBHIDForm::LogThroughLogText(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    LogText = FormatV(format, args);
+    va_end(args);
+    LogLogText();
+}
+
 void TUSBHIDForm::LogLogText() {
     s_.view.appendLog(LogText);
 }

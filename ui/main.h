@@ -126,6 +126,8 @@ private:
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Formats into LogText without logging it.
     void FormatLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Formats into LogText, then logs it.
+    void LogThroughLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void LogLogText();
     void SwitchIfReady(std::uint8_t target);
     bool OpenSwitch(const std::string& devicePath);
