@@ -42,8 +42,8 @@ void RunApplication(QApplication& app, NamedLock& locks) {
     if (hotkeys.eventFilter) {
         app.installNativeEventFilter(hotkeys.eventFilter.get());
     }
-    CloseRequests closeRequests([&form] { form->AppMessageFilter(AppMessage::Close); },
-                                [&form] { form->EndSession(); });
+    auto closeRequests = std::make_unique<CloseRequests>(
+        [&form] { form->AppMessageFilter(AppMessage::Close); }, [&form] { form->EndSession(); });
 
     form->FormCreate();
     if (!form->terminateRequested() && !QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -55,7 +55,9 @@ void RunApplication(QApplication& app, NamedLock& locks) {
     if (!form->terminateRequested()) {
         QApplication::exec();
     }
-    // The reader may be waiting for the UI thread: let it go before the form ends it.
+    // Nothing may reach the form from here on: no more close requests, and a reader waiting
+    // for the UI thread is let go before the form ends it.
+    closeRequests.reset();
     handover.shutDown();
     form.reset();
 }

@@ -1,0 +1,62 @@
+// Requests from outside the program to close it, and the end of the desktop session.
+#pragma once
+
+#include <QMetaObject>
+
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace sorvane {
+
+class DisplayLossExit;
+
+// Delivers, on the UI thread:
+// - SIGTERM and SIGINT (kill, a process manager, Ctrl+C in the starting terminal): another
+//   program asks the application to close. onCloseRequest runs once per signal read; the form
+//   asks "Really Close??" and decides. Signals also reach it while a previous onCloseRequest
+//   is still running its own event loop (the question box is modal): the form keeps to one
+//   question at a time. The kernel merges a standard signal with one of its kind that is still
+//   pending, so two SIGTERMs sent before the first is read count as one.
+// - SIGHUP, the session manager's save requests (commitDataRequest, saveStateRequest) and the
+//   loss of the X display: the session ends. onSessionEnd runs once, whichever comes first,
+//   and is expected to end the program at once with exit code 0. On display loss the process
+//   ends with exit(0) as soon as onSessionEnd returns (see display_loss_exit.h).
+// Nothing runs in a signal handler: the signals stay blocked and are read from a signalfd
+// watched by the event loop. A signal that arrived before this object existed is still pending
+// and is delivered once the event loop runs.
+class CloseRequests {
+public:
+    // Blocks SIGTERM, SIGINT and SIGHUP in the calling thread. Call it first thing in main,
+    // before any thread starts (Qt's own included): threads inherit the mask they start with,
+    // and a process-directed signal goes to any one thread that does not block it, where its
+    // default action would end the process before the UI thread could read it. The mask is
+    // also inherited across exec: a program ever started from here must unblock them.
+    static void blockSignalsEarly();
+
+    // On the UI thread, once the QApplication exists; destroy it before the QApplication.
+    // The signals stay blocked afterwards, so a late one cannot kill the process mid-teardown.
+    CloseRequests(std::function<void()> onCloseRequest, std::function<void()> onSessionEnd);
+    ~CloseRequests();
+    CloseRequests(const CloseRequests&) = delete;
+    CloseRequests& operator=(const CloseRequests&) = delete;
+
+    // Whether the loss of the display is watched (only when running on X11).
+    bool watchingDisplay() const;
+
+private:
+    void readSignals();
+    void endSession();
+
+    std::function<void()> onCloseRequest_;
+    std::function<void()> onSessionEnd_;
+    bool sessionEnded_ = false;
+    int signalFd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<DisplayLossExit> displayLoss_;
+    QMetaObject::Connection commitData_;
+    QMetaObject::Connection saveState_;
+};
+
+}  // namespace sorvane

@@ -1,0 +1,40 @@
+// Named, per-user locks that vanish with their process: the single-instance guards.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "app/linux/lock_folder.h"
+#include "app/platform_services.h"
+
+namespace sorvane {
+
+// Each name is an flock on "<lock folder>/<name>.lock" (see lock_folder.h). The kernel drops an
+// flock when the last descriptor of its open file goes, so a lock ends with its process however
+// that process ends, a crash or SIGKILL included, and no stale file can block a later start.
+// The files are never removed: one removed while another process is opening it would let two
+// processes lock two different files of the same name. Not an abstract Unix socket name: any
+// local user could take such a name first.
+class NamedLock : public IInstanceLock {
+public:
+    NamedLock();  // reads $XDG_RUNTIME_DIR, $TMPDIR and the user id of this process
+    explicit NamedLock(LockEnvironment env);
+    ~NamedLock() override;  // releases every lock this object holds
+    NamedLock(const NamedLock&) = delete;
+    NamedLock& operator=(const NamedLock&) = delete;
+
+    // Creating the file and taking the lock is one non-blocking try, so of two copies started
+    // together exactly one wins. A name this object already holds gives Acquired again.
+    // Names that are empty, contain '/' or start with '.' are refused (Unavailable).
+    LockResult tryLock(const std::string& name) override;
+
+    // The running copy keeps its window hidden whatever happens, so there is nothing to bring
+    // forward: the later copy simply gives way. Does nothing.
+    void bringRunningCopyForward(const std::string& title) override;
+
+private:
+    LockEnvironment env_;
+    std::map<std::string, int> held_;  // name -> descriptor that holds its lock
+};
+
+}  // namespace sorvane

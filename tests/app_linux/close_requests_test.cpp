@@ -1,0 +1,137 @@
+// Close requests by real signals sent to this process, taken on the UI thread.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/linux/close_requests.h"
+#include "qt_test_support.h"
+
+namespace sorvane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinFor;
+using test::spinUntil;
+
+// From another thread, so that arriving on the UI thread means something.
+void sendFromAnotherThread(int signal) {
+    std::thread([signal] { ::kill(::getpid(), signal); }).join();
+}
+
+bool pending(int signal) {
+    sigset_t set;
+    sigpending(&set);
+    return sigismember(&set, signal) == 1;
+}
+
+class CloseRequestsTest : public ::testing::Test {
+protected:
+    void SetUp() override { drainPendingSignals(); }
+    void TearDown() override { drainPendingSignals(); }
+
+    // The signals stay blocked between tests: one a test left pending must not reach the next.
+    static void drainPendingSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGHUP);
+        const timespec now{0, 0};
+        while (sigtimedwait(&set, nullptr, &now) > 0) {
+        }
+    }
+
+    std::unique_ptr<CloseRequests> makeRequests() {
+        return std::make_unique<CloseRequests>(
+            [this] {
+                closeThreads_.push_back(std::this_thread::get_id());
+                if (onClose_) {
+                    onClose_();
+                }
+            },
+            [this] { sessionEndThreads_.push_back(std::this_thread::get_id()); });
+    }
+
+    std::vector<std::thread::id> closeThreads_;
+    std::vector<std::thread::id> sessionEndThreads_;
+    std::function<void()> onClose_;
+    const std::thread::id uiThread_ = std::this_thread::get_id();
+};
+
+TEST_F(CloseRequestsTest, EachSignalReachesItsHandlerOnTheUiThread) {
+    struct Case {
+        int signal;
+        bool isCloseRequest;
+    };
+    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}}) {
+        SCOPED_TRACE(strsignal(c.signal));
+        closeThreads_.clear();
+        sessionEndThreads_.clear();
+        auto requests = makeRequests();
+        EXPECT_FALSE(requests->watchingDisplay()) << "no X display on the offscreen platform";
+
+        sendFromAnotherThread(c.signal);
+        auto& reached = c.isCloseRequest ? closeThreads_ : sessionEndThreads_;
+        ASSERT_TRUE(spinUntil([&] { return !reached.empty(); }));
+        spinFor(50ms);
+        EXPECT_EQ(reached, std::vector<std::thread::id>{uiThread_});
+        EXPECT_TRUE((c.isCloseRequest ? sessionEndThreads_ : closeThreads_).empty());
+    }
+}
+
+TEST_F(CloseRequestsTest, EveryCloseRequestIsDeliveredAndTheSessionEndsOnce) {
+    auto requests = makeRequests();
+    sendFromAnotherThread(SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 1; }));
+    sendFromAnotherThread(SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 2; }));
+
+    sendFromAnotherThread(SIGHUP);
+    ASSERT_TRUE(spinUntil([&] { return sessionEndThreads_.size() == 1; }));
+    sendFromAnotherThread(SIGHUP);
+    spinUntil([&] { return !pending(SIGHUP); });
+    spinFor(50ms);
+    EXPECT_EQ(sessionEndThreads_.size(), 1u);
+    EXPECT_EQ(closeThreads_.size(), 2u);
+}
+
+TEST_F(CloseRequestsTest, ARequestReachesTheFormWhileItIsStillAskingAboutTheLastOne) {
+    auto requests = makeRequests();
+    int depth = 0;
+    int deepest = 0;
+    onClose_ = [&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth == 1) {
+            // Like the modal question: an event loop of its own, and another SIGTERM meanwhile.
+            sendFromAnotherThread(SIGTERM);
+            spinUntil([&] { return closeThreads_.size() == 2; });
+        }
+        --depth;
+    };
+    sendFromAnotherThread(SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 2; }));
+    EXPECT_EQ(deepest, 2);
+}
+
+TEST_F(CloseRequestsTest, ASignalFromBeforeStartUpIsDeliveredOnceTheLoopRuns) {
+    ::kill(::getpid(), SIGTERM);
+    ASSERT_TRUE(pending(SIGTERM)) << "blocked from the start of main";
+    auto requests = makeRequests();
+    ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 1; }));
+}
+
+TEST_F(CloseRequestsTest, AfterTeardownALateSignalCannotEndTheProcess) {
+    makeRequests().reset();
+    ::kill(::getpid(), SIGTERM);
+    EXPECT_TRUE(pending(SIGTERM));  // still blocked: this process is alive to check it
+}
+
+}  // namespace
+}  // namespace sorvane

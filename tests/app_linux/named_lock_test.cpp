@@ -1,0 +1,316 @@
+// The single-instance locks, across real processes and real folders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/linux/named_lock.h"
+#include "test_process.h"
+
+namespace sorvane {
+
+void PrintTo(LockResult result, std::ostream* out) {
+    switch (result) {
+        case LockResult::Acquired:
+            *out << "Acquired";
+            return;
+        case LockResult::HeldElsewhere:
+            *out << "HeldElsewhere";
+            return;
+        case LockResult::Unavailable:
+            *out << "Unavailable";
+            return;
+    }
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::ChildProcess;
+using test::Pipe;
+using test::ScratchFolder;
+namespace fs = std::filesystem;
+
+constexpr auto kLimit = 30s;  // only bounds a hang; nothing here is timed
+
+constexpr char kAcquired = 'A';
+constexpr char kHeldElsewhere = 'H';
+constexpr char kUnavailable = 'U';
+
+char code(LockResult result) {
+    switch (result) {
+        case LockResult::Acquired:
+            return kAcquired;
+        case LockResult::HeldElsewhere:
+            return kHeldElsewhere;
+        case LockResult::Unavailable:
+            return kUnavailable;
+    }
+    return '?';
+}
+
+mode_t permissions(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+class NamedLockTest : public ::testing::Test {
+protected:
+    // XDG_RUNTIME_DIR unset and TMPDIR in the scratch folder: the lock folder is the fallback.
+    LockEnvironment fallbackEnv() const { return {std::nullopt, scratch_.path(), ::getuid()}; }
+    std::string fallbackFolder() const {
+        return scratch_ / ("sorvane-" + std::to_string(::getuid()));
+    }
+
+    // Another process takes the lock and holds it until it is killed.
+    ChildProcess holdInChild(const LockEnvironment& env, const std::string& name) {
+        Pipe ready;
+        auto child = ChildProcess::fork([&] {
+            NamedLock lock(env);
+            ready.writeByte(code(lock.tryLock(name)));
+            while (true) {
+                ::pause();
+            }
+            return 0;
+        });
+        ready.closeWriteEnd();
+        EXPECT_EQ(ready.readByte(kLimit), kAcquired) << "the holder did not get the lock";
+        return child;
+    }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(NamedLockTest, AnotherProcessHoldingTheNameGivesHeldElsewhere) {
+    const auto env = fallbackEnv();
+    auto holder = holdInChild(env, "Zemrik-Sorvane");
+
+    NamedLock lock(env);
+    EXPECT_EQ(lock.tryLock("Zemrik-Sorvane"), LockResult::HeldElsewhere);
+    EXPECT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired) << "names are independent";
+}
+
+TEST_F(NamedLockTest, AProcessKilledWhileHoldingLeavesTheNameFree) {
+    const auto env = fallbackEnv();
+    auto holder = holdInChild(env, "Sorvane");
+    holder.kill(SIGKILL);
+    ASSERT_EQ(holder.waitForExit(kLimit), 128 + SIGKILL);
+
+    NamedLock lock(env);
+    EXPECT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
+}
+
+TEST_F(NamedLockTest, OfProcessesRacingForTheNameExactlyOneWins) {
+    const auto env = fallbackEnv();
+    constexpr int kRounds = 40;
+    constexpr int kRacers = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        Pipe start;
+        Pipe results;
+        Pipe release;
+        std::vector<ChildProcess> racers;
+        for (int i = 0; i < kRacers; ++i) {
+            racers.push_back(ChildProcess::fork([&] {
+                start.closeWriteEnd();
+                release.closeWriteEnd();
+                start.readByte(kLimit);  // end of file: everyone starts together
+                NamedLock lock(env);
+                results.writeByte(code(lock.tryLock("Zemrik-Sorvane")));
+                release.readByte(kLimit);  // holds the lock until every racer has tried
+                return 0;
+            }));
+        }
+        start.closeWriteEnd();
+        results.closeWriteEnd();
+        std::string outcomes;
+        for (int i = 0; i < kRacers; ++i) {
+            const auto result = results.readByte(kLimit);
+            ASSERT_TRUE(result) << "a racer did not report, round " << round;
+            outcomes += *result;
+        }
+        release.closeWriteEnd();
+        for (auto& racer : racers) {
+            EXPECT_EQ(racer.waitForExit(kLimit), 0);
+        }
+        ASSERT_EQ(std::count(outcomes.begin(), outcomes.end(), kAcquired), 1)
+            << "round " << round << ": " << outcomes;
+        ASSERT_EQ(std::count(outcomes.begin(), outcomes.end(), kHeldElsewhere), kRacers - 1)
+            << "round " << round << ": " << outcomes;
+    }
+}
+
+TEST_F(NamedLockTest, TheHolderAsksAgainAndKeepsIt) {
+    NamedLock lock(fallbackEnv());
+    ASSERT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
+    EXPECT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
+    EXPECT_EQ(NamedLock(fallbackEnv()).tryLock("Sorvane"), LockResult::HeldElsewhere)
+        << "still held after being asked for again";
+}
+
+TEST_F(NamedLockTest, AProgramStartedByTheHolderDoesNotInheritTheLock) {
+    const auto env = fallbackEnv();
+    auto holder = std::make_unique<NamedLock>(env);
+    ASSERT_EQ(holder->tryLock("Sorvane"), LockResult::Acquired);
+
+    pid_t sleeper = -1;
+    const char* argv[] = {"sleep", "60", nullptr};
+    ASSERT_EQ(
+        ::posix_spawnp(&sleeper, "sleep", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    holder.reset();  // the only holder left would be the started program, had it inherited it
+
+    const auto result = NamedLock(env).tryLock("Sorvane");
+    ::kill(sleeper, SIGKILL);
+    ::waitpid(sleeper, nullptr, 0);
+    EXPECT_EQ(result, LockResult::Acquired);
+}
+
+TEST_F(NamedLockTest, NamesThatCouldLeaveTheFolderAreRefused) {
+    NamedLock lock(fallbackEnv());
+    const std::vector<std::string> names = {
+        "", "a/b", "../Sorvane", ".", "..", ".Sorvane", std::string("Sor\0vane", 8)};
+    for (const auto& name : names) {
+        EXPECT_EQ(lock.tryLock(name), LockResult::Unavailable) << "name: " << name;
+    }
+    if (fs::exists(fallbackFolder())) {
+        EXPECT_TRUE(fs::is_empty(fallbackFolder()));
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "Sorvane.lock"));
+}
+
+// Where the lock file goes.
+
+TEST_F(NamedLockTest, UsesAPrivateRuntimeFolder) {
+    const std::string runtime = scratch_ / "runtime";
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    NamedLock lock({runtime, scratch_.path(), ::getuid()});
+    ASSERT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
+    EXPECT_TRUE(fs::is_regular_file(runtime + "/Sorvane.lock"));
+    EXPECT_FALSE(fs::exists(fallbackFolder()));
+}
+
+TEST_F(NamedLockTest, WithoutAUsableRuntimeFolderCreatesAPrivateOneUnderTmp) {
+    const std::string shared = scratch_ / "shared";
+    const std::string file = scratch_ / "file";
+    const std::string foreign = scratch_ / "foreign";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    std::ofstream(file) << "x";
+    ASSERT_EQ(::mkdir(foreign.c_str(), 0700), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> runtime;
+    };
+    std::vector<Case> cases = {
+        {"unset", std::nullopt},
+        {"empty", std::string()},
+        {"relative", std::string("runtime")},
+        {"missing", scratch_ / "missing"},
+        {"open to others", shared},
+        {"a file", file},
+    };
+    if (root) {
+        cases.push_back({"owned by another user", foreign});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(fallbackFolder());
+        NamedLock lock({c.runtime, scratch_.path(), ::getuid()});
+        ASSERT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
+        EXPECT_TRUE(fs::is_regular_file(fallbackFolder() + "/Sorvane.lock"));
+        EXPECT_EQ(permissions(fallbackFolder()), 0700u);
+    }
+}
+
+TEST_F(NamedLockTest, AnUnsafeFallbackFolderIsNotUsed) {
+    const std::string folder = fallbackFolder();
+    const std::string elsewhere = scratch_ / "elsewhere";
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool needsRoot;
+    };
+    const std::vector<Case> cases = {
+        {"a symlink to a private folder",
+         [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0); }, false},
+        {"a file", [&] { std::ofstream(folder) << "x"; }, false},
+        {"open to others",
+         [&] {
+             ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
+         },
+         false},
+        {"owned by another user",
+         [&] {
+             ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+             ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) {
+            continue;  // only root can give a folder away
+        }
+        fs::remove_all(folder);
+        c.make();
+        NamedLock lock(fallbackEnv());
+        EXPECT_EQ(lock.tryLock("Sorvane"), LockResult::Unavailable);
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "followed the symlink";
+    }
+    fs::remove_all(folder);
+}
+
+TEST_F(NamedLockTest, NoFolderOrNoFileGivesUnavailable) {
+    // The temporary folder is a file, so nothing can be made under it.
+    const std::string tmpFile = scratch_ / "tmp-is-a-file";
+    std::ofstream(tmpFile) << "x";
+    EXPECT_EQ(NamedLock({std::nullopt, tmpFile, ::getuid()}).tryLock("Sorvane"),
+              LockResult::Unavailable);
+
+    // The lock file's name is taken by a folder.
+    ASSERT_EQ(::mkdir(fallbackFolder().c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((fallbackFolder() + "/Sorvane.lock").c_str(), 0700), 0);
+    EXPECT_EQ(NamedLock(fallbackEnv()).tryLock("Sorvane"), LockResult::Unavailable);
+}
+
+TEST(LockFolderTest, FallbackIsPerUserUnderTheTemporaryFolder) {
+    struct Case {
+        std::optional<std::string> tmp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "/tmp/sorvane-1000"},
+        {std::string(), "/tmp/sorvane-1000"},
+        {std::string("relative"), "/tmp/sorvane-1000"},
+        {std::string("/var/tmp/"), "/var/tmp/sorvane-1000"},
+        {std::string("/"), "/sorvane-1000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fallbackLockFolder({std::nullopt, c.tmp, 1000}), c.expected)
+            << "TMPDIR=" << c.tmp.value_or("(unset)");
+    }
+}
+
+}  // namespace
+}  // namespace sorvane
