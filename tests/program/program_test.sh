@@ -99,6 +99,14 @@ single-copy)
     alive "$sorvane_pid" || fail "the first copy ended"
     kill -HUP "$sorvane_pid"
     [ "$(exit_code "$sorvane_pid")" = "" ] || true
+    note "a crashed copy leaves nothing behind that stops the next"
+    kill -KILL "$sorvane_pid"
+    wait "$sorvane_pid" 2>/dev/null
+    start
+    sleep 1
+    alive "$sorvane_pid" || fail "no copy runs after a crash"
+    kill -HUP "$sorvane_pid"
+    wait_for 5 gone "$sorvane_pid" || fail "did not end"
     note "two copies started together"
     for round in 1 2 3; do
         "$sorvane" 2>/dev/null & a=$!
@@ -187,6 +195,17 @@ no-tray-yet)
     pids+=("$!")
     wait_for 10 find_tray_icon || fail "the icon did not appear when the tray started"
     alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+no-display)
+    # A program that could not start does not report success, and says why.
+    (unset DISPLAY; "$sorvane" >/dev/null 2>"$work/stderr")
+    rc=$?
+    [ $rc -ne 0 ] || fail "exit code 0 with no display"
+    grep -q "no X display" "$work/stderr" || fail "said: $(cat "$work/stderr")"
+    (DISPLAY=:999 "$sorvane" >/dev/null 2>"$work/stderr")
+    rc=$?
+    [ $rc -ne 0 ] && [ $rc -lt 128 ] || fail "exit code $rc with a display that is not there"
+    grep -q "cannot connect" "$work/stderr" || fail "said: $(cat "$work/stderr")"
     ;;
 *)
     fail "unknown scenario $scenario"
