@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "device/linux/hidraw_access.h"
+#include "tests/device_linux/blocked_in_poll.h"
 #include "tests/device_linux/sysfs_fixture.h"
 
 namespace sorvane {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::blockedInPoll;
 using testing::hexBytes;
 using testing::PtyNode;
 using testing::SysfsFixture;
@@ -70,22 +72,6 @@ protected:
         return handle;
     }
 };
-
-// The thread's current system call, from /proc: lets a test wait until a reader really sits
-// in poll() before it acts, instead of guessing with a sleep.
-bool blockedInPoll(pid_t tid) {
-    std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;
-    if (!(syscallFile >> number)) {
-        return false;
-    }
-#ifdef SYS_poll
-    if (number == SYS_poll) {
-        return true;
-    }
-#endif
-    return number == SYS_ppoll;
-}
 
 // Runs a read on another thread and waits until it blocks inside the wait. Should the test
 // end while the read still waits, the node is unplugged so that the thread can finish.

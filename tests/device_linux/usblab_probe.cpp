@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "device/linux/hidraw_access.h"
+#include "tests/device_linux/blocked_in_poll.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using sorvane::HidHandle;
 using sorvane::HidrawAccess;
+using sorvane::testing::blockedInPoll;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kHead = "\\\\?\\hid#vid_2101&pid_1407&";
@@ -97,20 +99,6 @@ bool logHasLine(const std::string& line, std::chrono::seconds limit) {
         std::this_thread::sleep_for(50ms);
     }
     return false;
-}
-
-bool blockedInPoll(pid_t tid) {
-    std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
-    long number = -1;
-    if (!(syscallFile >> number)) {
-        return false;
-    }
-#ifdef SYS_poll
-    if (number == SYS_poll) {
-        return true;
-    }
-#endif
-    return number == SYS_ppoll;
 }
 
 std::string findPath(const std::vector<std::string>& paths, const std::string& prefix) {
