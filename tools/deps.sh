@@ -10,7 +10,7 @@ build_packages=(
     fonts-dejavu-core
 )
 test_packages=(
-    libgtest-dev xvfb xauth trayer xdotool imagemagick
+    libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick
     g++-mingw-w64-x86-64-posix dpkg-dev udev desktop-file-utils
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc

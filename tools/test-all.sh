@@ -3,13 +3,17 @@
 # view under the offscreen platform, X11 and tray under Xvfb, hidraw on fixture trees and on
 # a real kernel in the USB lab), the parsers again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and the core built
-# with a Windows compiler so that nothing Linux-only creeps into it.
+# with a Windows compiler so that nothing Linux-only creeps into it. The code's format is
+# checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh test
 
 jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
+
+step "the code follows .clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 step "build and test"
 cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
