@@ -13,7 +13,11 @@ jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
 step "the code follows .clang-format"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files '*.cpp' '*.h'
+else
+    find app device hotkeys ui tests packaging -name '*.cpp' -o -name '*.h'
+fi | xargs clang-format --dry-run --Werror
 
 step "build and test"
 cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
