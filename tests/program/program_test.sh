@@ -98,7 +98,7 @@ single-copy)
     [ $? -eq 0 ] || fail "a second copy did not give way with exit code 0"
     alive "$sorvane_pid" || fail "the first copy ended"
     kill -HUP "$sorvane_pid"
-    [ "$(exit_code "$sorvane_pid")" = "" ] || true
+    exit_code "$sorvane_pid" || fail "the first copy did not end with exit code 0"
     note "a crashed copy leaves nothing behind that stops the next"
     kill -KILL "$sorvane_pid"
     wait "$sorvane_pid" 2>/dev/null
