@@ -19,6 +19,14 @@ else
     find app device hotkeys ui tests packaging -name '*.cpp' -o -name '*.h'
 fi | xargs clang-format --dry-run --Werror
 
+# The lab that plays the switch on a real kernel is built once here, not by two of its tests
+# at the same time.
+lab=../shared/usblab
+if [ -x "$lab/build-lab.sh" ]; then
+    step "prepare the USB lab"
+    "$lab/build-lab.sh"
+fi
+
 step "build and test"
 cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
 cmake --build build -j "$jobs"
