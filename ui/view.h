@@ -53,7 +53,6 @@ public:
     // The main window.
     virtual void showMainWindow() = 0;
     virtual void hideMainWindow() = 0;
-    virtual bool mainWindowShown() const = 0;
 
     // The diagnostic log: a list of entries, each narrow text exactly as formatted.
     virtual void clearLog() = 0;

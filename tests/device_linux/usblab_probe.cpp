@@ -186,18 +186,11 @@ int main() {
         const std::string send =
             std::string("switchsim send -d ") + labDevice + " 0111223344 03aabbccdd";
         check(std::system(send.c_str()) == 0, "the device sends ids 1 and 3");
-        Bytes own3(17, 0);
-        own3[0] = 0x03;
-        own3[1] = 0xaa;
-        own3[2] = 0xbb;
-        own3[3] = 0xcc;
-        own3[4] = 0xdd;
-        Bytes own1(17, 0);
-        own1[0] = 0x01;
-        own1[1] = 0x11;
-        own1[2] = 0x22;
-        own1[3] = 0x33;
-        own1[4] = 0x44;
+        // Input reports of id 3 arrive as 17 bytes, the rest zero.
+        Bytes own3 = {0x03, 0xaa, 0xbb, 0xcc, 0xdd};
+        own3.resize(17);
+        Bytes own1 = {0x01, 0x11, 0x22, 0x33, 0x44};
+        own1.resize(17);
         ReadResult read = readWithin(hid, a, 10s);
         check(read.ok && read.bytes == own3, "collection 2 passes over id 1: " + hex(read.bytes));
         read = readWithin(hid, b, 10s);

@@ -44,7 +44,6 @@ public:
 
     void showMainWindow() override { shown = true; }
     void hideMainWindow() override { shown = false; }
-    bool mainWindowShown() const override { return shown; }
 
     void clearLog() override {
         log.clear();

@@ -146,10 +146,6 @@ void QtView::hideMainWindow() {
     window_->hide();
 }
 
-bool QtView::mainWindowShown() const {
-    return window_->isVisible();
-}
-
 void QtView::clearLog() {
     log_.clear();
     window_->memo()->clear();

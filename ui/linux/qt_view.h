@@ -40,7 +40,6 @@ public:
     void setEnabled(Control control, bool enabled) override;
     void showMainWindow() override;
     void hideMainWindow() override;
-    bool mainWindowShown() const override;
     void clearLog() override;
     void appendLog(const std::string& entry) override;
     void setTrayImage(int index) override;
