@@ -20,7 +20,7 @@
 #include "device/windows/win32_hid_access.h"
 #include "fakes/fake_services.h"
 #include "fakes/fake_view.h"
-#include "ui/main.h"
+#include "form/main.h"
 
 namespace {
 
@@ -56,7 +56,8 @@ class Probe {
 public:
     Probe()
         : form_(std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                           hotkeys, keys, locks, settingsPath()})) {
+                                                           hotkeys, keys, locks, notices,
+                                                           settingsPath()})) {
         form_->FormCreate();
     }
 
@@ -107,6 +108,7 @@ public:
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;
