@@ -5,15 +5,21 @@
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/display_check.h"
+#include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
 #include "app/linux/settings_location.h"
+#include "app/run_command.h"
 #include "app/startup.h"
 #include "device/linux/hidraw_access.h"
 #include "hotkeys/linux/x11_hotkey_services.h"
@@ -30,7 +36,8 @@ void RunApplication(QApplication& app, NamedLock& locks) {
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;
-    HidrawAccess hid;
+    const HidRoots roots = LinuxHidRoots();
+    HidrawAccess hid(roots.sys, roots.dev);
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
@@ -67,6 +74,16 @@ void RunApplication(QApplication& app, NamedLock& locks) {
 
 int main(int argc, char** argv) {
     using namespace sorvane;
+    // A command (switch, help, version) needs no display and leaves a running copy alone:
+    // it is done before the guard and before Qt.
+    const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.kind != CommandKind::RunTray) {
+        const HidRoots roots = LinuxHidRoots();
+        // The command says itself why the switch could not be opened.
+        HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
+        return RunCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
+    }
+
     // Before any thread starts, so that close requests reach the UI thread only.
     CloseRequests::blockSignalsEarly();
 

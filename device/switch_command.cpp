@@ -1,0 +1,69 @@
+#include "device/switch_command.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "device/reports.h"
+
+namespace sorvane {
+namespace {
+
+// The switch's control channel, matched exactly as the search matches it: the first 33
+// characters after the Win32 device prefix, case and all.
+constexpr const char kSwitchPathPattern[] = "hid#vid_2101&pid_1407&mi_01&col02";
+constexpr std::size_t kPatternLength = sizeof(kSwitchPathPattern) - 1;
+constexpr std::size_t kDevicePrefixLength = 4;
+
+bool IsSwitchPath(const std::string& devicePath) {
+    return devicePath.size() >= kDevicePrefixLength + kPatternLength &&
+           std::memcmp(devicePath.data() + kDevicePrefixLength, kSwitchPathPattern,
+                       kPatternLength) == 0;
+}
+
+// The device path of the first present interface that is the switch, or empty.
+std::string FindSwitch(IHidAccess& hid) {
+    const std::unique_ptr<IHidDeviceSet> interfaces = hid.presentInterfaces();
+    if (!interfaces) {
+        return {};
+    }
+    std::string path;
+    for (std::size_t i = 0;; ++i) {
+        const EnumResult taken = interfaces->enumInterface(i);
+        if (taken == EnumResult::NoMoreItems) {
+            return {};
+        }
+        if (interfaces->interfaceDetail(i, path) && IsSwitchPath(path)) {
+            return path;
+        }
+        if (taken == EnumResult::OtherError) {
+            return {};
+        }
+    }
+}
+
+}  // namespace
+
+SwitchCommandResult SendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
+                                          std::chrono::milliseconds settle) {
+    const std::string path = FindSwitch(hid);
+    if (path.empty()) {
+        return SwitchCommandResult::NoSwitch;
+    }
+    const HidHandle handle = hid.open(path);
+    if (handle == kInvalidHidHandle) {
+        return hid.lastOpenError() == HidOpenError::NotPermitted
+                   ? SwitchCommandResult::NotPermitted
+                   : SwitchCommandResult::OpenFailed;
+    }
+    std::this_thread::sleep_for(settle);
+    const OutReportBuffer report = {REPORT_ID, CMD_SWITCH, target, 0, 0};
+    std::uint32_t written = 0;
+    const bool sent = hid.write(handle, report.data(), report.size(), written);
+    hid.close(handle);
+    return sent && written == report.size() ? SwitchCommandResult::Sent
+                                            : SwitchCommandResult::WriteFailed;
+}
+
+}  // namespace sorvane
