@@ -53,9 +53,8 @@ SwitchCommandResult SendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
     }
     const HidHandle handle = hid.open(path);
     if (handle == kInvalidHidHandle) {
-        return hid.lastOpenError() == HidOpenError::NotPermitted
-                   ? SwitchCommandResult::NotPermitted
-                   : SwitchCommandResult::OpenFailed;
+        return hid.lastOpenError() == HidOpenError::NotPermitted ? SwitchCommandResult::NotPermitted
+                                                                 : SwitchCommandResult::OpenFailed;
     }
     std::this_thread::sleep_for(settle);
     const OutReportBuffer report = {REPORT_ID, CMD_SWITCH, target, 0, 0};
