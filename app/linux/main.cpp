@@ -1,5 +1,6 @@
 // Sorvane on Linux: the process guard, the application, the hidden main window and the loop.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
@@ -22,7 +23,7 @@
 #include "app/run_command.h"
 #include "app/startup.h"
 #include "device/linux/hidraw_access.h"
-#include "hotkeys/linux/x11_hotkey_services.h"
+#include "hotkeys/linux/desktop_hotkey_services.h"
 #include "ui/linux/qt_view.h"
 #include "ui/main.h"
 
@@ -40,7 +41,8 @@ void RunApplication(QApplication& app, NamedLock& locks) {
     HidrawAccess hid(roots.sys, roots.dev);
     std::unique_ptr<TUSBHIDForm> form;
 
-    HotkeyServices hotkeys = makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
+    HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
+                                                       [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       LinuxSettingsPath()});
