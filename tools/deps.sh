@@ -11,8 +11,8 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick
-    # private session buses for the portal and StatusNotifierItem tests
-    dbus-daemon
+    # private session buses for the portal and StatusNotifierItem tests, and dbus-send
+    dbus-daemon dbus-bin
     g++-mingw-w64-x86-64-posix dpkg-dev udev desktop-file-utils
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc

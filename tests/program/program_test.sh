@@ -2,11 +2,12 @@
 # Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
 # SIGTERM, SIGHUP, a second copy, a lost display; and `sorvane switch` against a switch played
-# by a fixture tree (fake_switch).
+# by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop
+# portal played by fake_portal on a private session bus.
 #
-#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch>]
+#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>]]
 set -uo pipefail
-sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-}
+sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 
 work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
 pids=()
@@ -115,7 +116,63 @@ said_once() {
     [ ! -s "$work/cmd.out" ] || fail "printed: $(cat "$work/cmd.out")"
 }
 
+# A private session bus with nothing on it but what the test starts there (no service is
+# started on demand), for the programs started after this.
+start_private_bus() {
+    cat >"$work/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
+    pids+=("$!")
+    wait_for 10 test -S "$work/bus" || fail "dbus-daemon did not start: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+}
+portal_said() { grep -q "$1" "$work/portal.out"; }
+# The desktop reports a press of one of the bound shortcuts.
+press_shortcut() {
+    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
+        /org/freedesktop/portal/desktop org.sorvane.test.FakePortal.Activate "string:$1" \
+        >/dev/null || fail "the fake portal did not take the press"
+}
+
 case $scenario in
+wayland-portal)
+    # The hotkeys are bound through the portal, not grabbed, and a press switches after the
+    # hotkey's wait.
+    start_switch
+    start_private_bus
+    "$fake_portal" normal >"$work/portal.out" 2>"$work/portal.err" &
+    pids+=("$!")
+    wait_for 10 portal_said '^ready$' || fail "the fake portal did not start"
+    export XDG_SESSION_TYPE=wayland
+    printf '[HotKey]\nKey0=1\nKey1=2\nKey2=3\n' >"$work/sorvane.INI"
+    start
+    wait_for 10 received "03 00 00 00 00" || fail "the program did not connect"
+    wait_for 10 portal_said "^bind .* switch-kvm=CTRL+ALT+1 .*switch-audio=CTRL+ALT+2 .*switch-all=CTRL+ALT+3 " ||
+        fail "the hotkeys were not bound: $(cat "$work/portal.out")"
+    [ "$("$probe" grab 1)" = free ] || fail "Ctrl+Alt+1 was grabbed on X11 as well"
+    begin=$(date +%s%N)
+    press_shortcut switch-all
+    wait_for 5 received "03 5c 04 00 00" || fail "no All report: $(cat "$work/switch.out")"
+    elapsed_ms=$((($(date +%s%N) - begin) / 1000000))
+    [ $elapsed_ms -ge 500 ] || fail "switched after $elapsed_ms ms, before the keys were up"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+wayland-no-portal)
+    # Nobody takes the shortcuts: the X11 grabs as before, and the user hears why, once.
+    start_private_bus
+    export XDG_SESSION_TYPE=wayland
+    start
+    wait_for 10 grep -q "no GlobalShortcuts portal" "$work/stderr" || fail "no word about the hotkeys"
+    grep -q "sorvane switch" "$work/stderr" || fail "said: $(cat "$work/stderr")"
+    wait_for 5 sh -c "[ \"\$('$probe' grab 1)\" = taken ]" || fail "no X11 grab to fall back on"
+    sleep 1
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
+    ;;
 switch-command)
     start_switch
     note "each target, the first after its half-second wait"
