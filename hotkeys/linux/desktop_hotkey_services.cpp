@@ -21,10 +21,11 @@ public:
 
 void SayHotkeysNeedX11Focus() {
     std::fprintf(stderr,
-                 "Sorvane: this desktop offers programs no global shortcuts (no GlobalShortcuts "
-                 "portal), so the Ctrl+Alt hotkeys only work while an X11 window has the "
-                 "keyboard focus. A shortcut bound to \"sorvane switch kvm|audio|all\" in the "
-                 "desktop's keyboard settings works everywhere (see Wayland in the README).\n");
+                 "Sorvane: the desktop did not take Sorvane's global shortcuts (no GlobalShortcuts "
+                 "portal, or it declined them), so the Ctrl+Alt hotkeys only work while an X11 "
+                 "window has the keyboard focus. A shortcut bound to "
+                 "\"sorvane switch kvm|audio|all\" in the desktop's keyboard settings works "
+                 "everywhere (see Wayland in the README).\n");
 }
 
 }  // namespace
