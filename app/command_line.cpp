@@ -16,14 +16,14 @@ constexpr TargetName kTargetNames[] = {
     {"all", kTargetAll},
 };
 
-CommandLine UsageError(std::string error) {
+CommandLine usageError(std::string error) {
     CommandLine line;
     line.kind = CommandKind::UsageError;
     line.error = std::move(error);
     return line;
 }
 
-CommandLine ParseSwitch(const std::vector<std::string>& arguments) {
+CommandLine parseSwitch(const std::vector<std::string>& arguments) {
     CommandLine line;
     line.kind = CommandKind::Switch;
     bool haveTarget = false;
@@ -42,32 +42,32 @@ CommandLine ParseSwitch(const std::vector<std::string>& arguments) {
             if (argument == name.name) {
                 known = true;
                 if (haveTarget) {
-                    return UsageError("switch takes one of kvm, audio or all, not two.");
+                    return usageError("switch takes one of kvm, audio or all, not two.");
                 }
                 haveTarget = true;
                 line.target = name.target;
             }
         }
         if (!known) {
-            return UsageError("switch: unknown argument \"" + argument +
+            return usageError("switch: unknown argument \"" + argument +
                               "\"; use kvm, audio or all.");
         }
     }
     if (!haveTarget) {
-        return UsageError("switch needs what to switch: kvm, audio or all.");
+        return usageError("switch needs what to switch: kvm, audio or all.");
     }
     return line;
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (arguments.empty()) {
         return {};
     }
     const std::string& first = arguments.front();
     if (first == "switch") {
-        return ParseSwitch(arguments);
+        return parseSwitch(arguments);
     }
     if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
         CommandLine line;
@@ -79,10 +79,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.kind = CommandKind::Version;
         return line;
     }
-    return UsageError("unknown argument \"" + first + "\".");
+    return usageError("unknown argument \"" + first + "\".");
 }
 
-std::string UsageText() {
+std::string usageText() {
     return "Usage: sorvane                      start in the notification area\n"
            "       sorvane switch kvm|audio|all [--now]\n"
            "                                    send one command to the switch and end\n"

@@ -25,10 +25,10 @@ struct CommandLine {
 };
 
 // The arguments after the program's name.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text, ending in a line feed.
-std::string UsageText();
+std::string usageText();
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;

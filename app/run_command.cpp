@@ -6,7 +6,7 @@ namespace sorvane {
 namespace {
 
 // One line each, ready for a terminal or a desktop's shortcut log.
-const char* FailureText(SwitchCommandResult result) {
+const char* failureText(SwitchCommandResult result) {
     switch (result) {
         case SwitchCommandResult::NoSwitch:
             return "sorvane: the switch is not plugged in (or not powered).";
@@ -26,26 +26,26 @@ const char* FailureText(SwitchCommandResult result) {
 
 }  // namespace
 
-int RunCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
+int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
                std::string_view version) {
     switch (command.kind) {
         case CommandKind::Help:
-            out << UsageText();
+            out << usageText();
             return kExitOk;
         case CommandKind::Version:
             out << "sorvane " << version << '\n';
             return kExitOk;
         case CommandKind::UsageError:
-            err << "sorvane: " << command.error << '\n' << UsageText();
+            err << "sorvane: " << command.error << '\n' << usageText();
             return kExitUsage;
         case CommandKind::Switch: {
-            const SwitchCommandResult result = SendSwitchCommandOnce(
+            const SwitchCommandResult result = sendSwitchCommandOnce(
                 hid, command.target,
                 command.now ? std::chrono::milliseconds(0) : kSwitchCommandSettle);
             if (result == SwitchCommandResult::Sent) {
                 return kExitOk;
             }
-            err << FailureText(result) << '\n';
+            err << failureText(result) << '\n';
             return kExitFailed;
         }
         case CommandKind::RunTray:

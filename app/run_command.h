@@ -15,7 +15,7 @@ namespace sorvane {
 inline constexpr std::chrono::milliseconds kSwitchCommandSettle{500};
 
 // Returns the process's exit code. Messages for people go to `out` (help, version) or `err`.
-int RunCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
+int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
                std::string_view version);
 
 }  // namespace sorvane

@@ -1,29 +1,17 @@
 #include "device/switch_command.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "device/reports.h"
+#include "device/switch_path.h"
 
 namespace sorvane {
 namespace {
 
-// The switch's control channel, matched exactly as the search matches it: the first 33
-// characters after the Win32 device prefix, case and all.
-constexpr const char kSwitchPathPattern[] = "hid#vid_2101&pid_1407&mi_01&col02";
-constexpr std::size_t kPatternLength = sizeof(kSwitchPathPattern) - 1;
-constexpr std::size_t kDevicePrefixLength = 4;
-
-bool IsSwitchPath(const std::string& devicePath) {
-    return devicePath.size() >= kDevicePrefixLength + kPatternLength &&
-           std::memcmp(devicePath.data() + kDevicePrefixLength, kSwitchPathPattern,
-                       kPatternLength) == 0;
-}
-
 // The device path of the first present interface that is the switch, or empty.
-std::string FindSwitch(IHidAccess& hid) {
+std::string findSwitch(IHidAccess& hid) {
     const std::unique_ptr<IHidDeviceSet> interfaces = hid.presentInterfaces();
     if (!interfaces) {
         return {};
@@ -34,7 +22,7 @@ std::string FindSwitch(IHidAccess& hid) {
         if (taken == EnumResult::NoMoreItems) {
             return {};
         }
-        if (interfaces->interfaceDetail(i, path) && IsSwitchPath(path)) {
+        if (interfaces->interfaceDetail(i, path) && matchesSwitch(withoutDevicePrefix(path))) {
             return path;
         }
         if (taken == EnumResult::OtherError) {
@@ -45,9 +33,9 @@ std::string FindSwitch(IHidAccess& hid) {
 
 }  // namespace
 
-SwitchCommandResult SendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
+SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
                                           std::chrono::milliseconds settle) {
-    const std::string path = FindSwitch(hid);
+    const std::string path = findSwitch(hid);
     if (path.empty()) {
         return SwitchCommandResult::NoSwitch;
     }

@@ -20,7 +20,7 @@ enum class SwitchCommandResult {
 
 // Sends 03 5C <target> 00 00. Between opening and writing it waits `settle`, so that keys
 // still held from the shortcut that started it are up before the keyboard changes over.
-SwitchCommandResult SendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
+SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
                                           std::chrono::milliseconds settle);
 
 }  // namespace sorvane

@@ -5,16 +5,16 @@
 namespace sorvane {
 namespace {
 
-std::filesystem::path FromEnvironment(const char* name, const char* otherwise) {
+std::filesystem::path fromEnvironment(const char* name, const char* otherwise) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : otherwise;
 }
 
 }  // namespace
 
-HidRoots LinuxHidRoots() {
-    return {FromEnvironment("SORVANE_TEST_SYS_ROOT", "/sys"),
-            FromEnvironment("SORVANE_TEST_DEV_ROOT", "/dev")};
+HidRoots linuxHidRoots() {
+    return {fromEnvironment("SORVANE_TEST_SYS_ROOT", "/sys"),
+            fromEnvironment("SORVANE_TEST_DEV_ROOT", "/dev")};
 }
 
 }  // namespace sorvane

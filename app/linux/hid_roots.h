@@ -12,6 +12,6 @@ struct HidRoots {
     std::filesystem::path dev;
 };
 
-HidRoots LinuxHidRoots();
+HidRoots linuxHidRoots();
 
 }  // namespace sorvane

@@ -5,13 +5,13 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
@@ -19,33 +19,35 @@
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
-#include "app/linux/settings_location.h"
+#include "app/linux/stderr_notices.h"
+#include "app/process_guard.h"
 #include "app/run_command.h"
-#include "app/startup.h"
 #include "device/linux/hidraw_access.h"
+#include "form/main.h"
 #include "hotkeys/linux/desktop_hotkey_services.h"
+#include "hotkeys/linux/settings_location.h"
 #include "ui/linux/qt_view.h"
-#include "ui/main.h"
 
 namespace sorvane {
 namespace {
 
 // Everything between the application's creation and the end of its loop. Returns when the
 // loop has ended; the form and the services go before the application.
-void RunApplication(QApplication& app, NamedLock& locks) {
+void runApplication(QApplication& app, NamedLock& locks) {
     qt::QtView view;
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;
-    const HidRoots roots = LinuxHidRoots();
+    const HidRoots roots = linuxHidRoots();
     HidrawAccess hid(roots.sys, roots.dev);
+    StderrNotices notices;
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
                                                        [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
-                                                      LinuxSettingsPath()});
+                                                      notices, linuxSettingsPath()});
     view.attachForm(*form);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
@@ -78,18 +80,18 @@ int main(int argc, char** argv) {
     using namespace sorvane;
     // A command (switch, help, version) needs no display and leaves a running copy alone:
     // it is done before the guard and before Qt.
-    const CommandLine command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (command.kind != CommandKind::RunTray) {
-        const HidRoots roots = LinuxHidRoots();
+        const HidRoots roots = linuxHidRoots();
         // The command says itself why the switch could not be opened.
         HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
-        return RunCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
+        return runCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
     }
 
     // Before any thread starts, so that close requests reach the UI thread only.
     CloseRequests::blockSignalsEarly();
 
-    const std::string noDisplay = MissingDisplayReason();
+    const std::string noDisplay = missingDisplayReason();
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "Sorvane cannot start: %s.\n", noDisplay.c_str());
         return 1;
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
 
     // Another copy runs: give way silently.
     NamedLock locks;
-    if (!AcquireProcessGuard(locks)) {
+    if (!acquireProcessGuard(locks)) {
         return 0;
     }
 
@@ -110,13 +112,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
     QApplication::setApplicationName(QStringLiteral("sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));
-    try {
-        RunApplication(app, locks);
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"), QString::fromUtf8(error.what()));
-    } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
-                              QStringLiteral("An unexpected error ended Sorvane."));
-    }
-    return 0;
+    // An error that escapes is shown, and the exit status says the program failed.
+    return runGuarded([&] { runApplication(app, locks); },
+                      [](const std::string& text) {
+                          QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
+                                                QString::fromUtf8(text.c_str()));
+                      });
 }

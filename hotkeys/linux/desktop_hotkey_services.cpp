@@ -19,7 +19,7 @@ public:
     void releaseKey(unsigned) override {}
 };
 
-void SayHotkeysNeedX11Focus() {
+void sayHotkeysNeedX11Focus() {
     std::fprintf(stderr,
                  "Sorvane: the desktop did not take Sorvane's global shortcuts (no GlobalShortcuts "
                  "portal, or it declined them), so the Ctrl+Alt hotkeys only work while an X11 "
@@ -30,7 +30,7 @@ void SayHotkeysNeedX11Focus() {
 
 }  // namespace
 
-bool IsWaylandSession() {
+bool isWaylandSession() {
     return qEnvironmentVariable("XDG_SESSION_TYPE") == QStringLiteral("wayland") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
@@ -38,12 +38,12 @@ bool IsWaylandSession() {
 HotkeyServices makeDesktopHotkeyServices(const QGuiApplication& app, QDBusConnection bus,
                                          std::function<void(int id)> onHotkey) {
     HotkeyServices x11 = makeX11HotkeyServices(app, onHotkey);
-    if (!IsWaylandSession()) {
+    if (!isWaylandSession()) {
         return x11;
     }
     HotkeyServices services;
     services.hotkeys = std::make_unique<PortalHotkeys>(std::move(bus), std::move(x11.hotkeys),
-                                                       std::move(onHotkey), SayHotkeysNeedX11Focus);
+                                                       std::move(onHotkey), sayHotkeysNeedX11Focus);
     services.keys = std::make_unique<NoKeyReleases>();
     // Still needed: the grabs of the fallback report their presses through it.
     services.eventFilter = std::move(x11.eventFilter);

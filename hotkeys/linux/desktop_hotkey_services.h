@@ -13,7 +13,7 @@ class QGuiApplication;
 namespace sorvane {
 
 // XDG_SESSION_TYPE=wayland, or WAYLAND_DISPLAY set.
-bool IsWaylandSession();
+bool isWaylandSession();
 
 // `bus` is the session bus; it is used only in a Wayland session. The services use the
 // application's X connection: destroy them before the application.

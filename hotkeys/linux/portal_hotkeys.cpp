@@ -32,7 +32,7 @@ struct ShortcutName {
     QString description;
 };
 
-ShortcutName NameOf(int hotkeyId) {
+ShortcutName nameOf(int hotkeyId) {
     switch (hotkeyId) {
         case HOTKEY_KVM:
             return {QStringLiteral("switch-kvm"),
@@ -51,7 +51,7 @@ ShortcutName NameOf(int hotkeyId) {
 
 // The trigger in the form the shortcuts specification uses, e.g. "CTRL+ALT+1"; empty for a
 // key that has no name there (only digits and letters are ever asked for).
-QString TriggerText(unsigned modifiers, unsigned virtualKey) {
+QString triggerText(unsigned modifiers, unsigned virtualKey) {
     const bool digit = virtualKey >= 0x30 && virtualKey <= 0x39;
     const bool letter = virtualKey >= 0x41 && virtualKey <= 0x5A;
     if (!digit && !letter) {
@@ -70,7 +70,7 @@ QString TriggerText(unsigned modifiers, unsigned virtualKey) {
 
 // The part of a request or session path that names this connection: its unique name without
 // the colon, dots turned into underscores.
-QString SenderPart(const QDBusConnection& bus) {
+QString senderPart(const QDBusConnection& bus) {
     QString sender = bus.baseService();
     if (sender.startsWith(QLatin1Char(':'))) {
         sender.remove(0, 1);
@@ -137,7 +137,7 @@ bool PortalHotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualK
         return fallback_->registerHotKey(id, modifiers, virtualKey);
     }
     unregisterHotKey(id);
-    if (TriggerText(modifiers, virtualKey).isEmpty()) {
+    if (triggerText(modifiers, virtualKey).isEmpty()) {
         return false;
     }
     for (const auto& [otherId, held] : registrations_) {
@@ -197,11 +197,11 @@ void PortalHotkeys::bindShortcuts() {
     step_ = Step::Binding;
     QList<PortalShortcut> shortcuts;
     for (const auto& [id, held] : registrations_) {
-        const ShortcutName name = NameOf(id);
+        const ShortcutName name = nameOf(id);
         QVariantMap properties;
         properties.insert(QStringLiteral("description"), name.description);
         properties.insert(QStringLiteral("preferred_trigger"),
-                          TriggerText(held.modifiers, held.virtualKey));
+                          triggerText(held.modifiers, held.virtualKey));
         shortcuts.append({name.id, properties});
     }
     callWithRequest(
@@ -214,7 +214,7 @@ void PortalHotkeys::callWithRequest(const QString& interface, const QString& met
                                     QList<QVariant> arguments, QVariantMap options) {
     const QString token = nextToken("request");
     options.insert(QStringLiteral("handle_token"), token);
-    listenForResponse(QStringLiteral("%1/request/%2/%3").arg(kPortalPath, SenderPart(bus_), token));
+    listenForResponse(QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token));
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
     arguments.append(options);
@@ -300,7 +300,7 @@ void PortalHotkeys::shortcutActivated(const QDBusObjectPath& session, const QStr
         return;
     }
     for (const auto& [id, held] : registrations_) {
-        if (NameOf(id).id == shortcutId) {
+        if (nameOf(id).id == shortcutId) {
             onHotkey_(id);
             return;
         }

@@ -31,7 +31,7 @@ TEST(CommandLineTest, ReadsEachForm) {
         {{"--version"}, CommandKind::Version, 0, false},
     };
     for (const Case& c : cases) {
-        const CommandLine line = ParseCommandLine(c.arguments);
+        const CommandLine line = parseCommandLine(c.arguments);
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         EXPECT_EQ(line.kind, c.kind);
         EXPECT_EQ(line.target, c.target);
@@ -50,7 +50,7 @@ TEST(CommandLineTest, WrongArgumentsSayWhat) {
         {{"kvm"}, "unknown argument \"kvm\"."},
     };
     for (const auto& [arguments, error] : cases) {
-        const CommandLine line = ParseCommandLine(arguments);
+        const CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.kind, CommandKind::UsageError) << error;
         EXPECT_EQ(line.error, error);
     }
@@ -70,7 +70,7 @@ protected:
     int run(std::vector<std::string> arguments) {
         out.str("");
         err.str("");
-        return RunCommand(ParseCommandLine(arguments), hid, out, err, "9.8.7");
+        return runCommand(parseCommandLine(arguments), hid, out, err, "9.8.7");
     }
 
     HidWithOpenError hid;
@@ -141,7 +141,7 @@ TEST_F(SwitchCommandTest, EachFailureHasItsOwnMessage) {
         c.arrange(fresh);
         std::ostringstream o;
         std::ostringstream e;
-        EXPECT_EQ(RunCommand(ParseCommandLine({"switch", "all", "--now"}), fresh, o, e, "1"), 1)
+        EXPECT_EQ(runCommand(parseCommandLine({"switch", "all", "--now"}), fresh, o, e, "1"), 1)
             << c.name;
         EXPECT_EQ(e.str(), c.message) << c.name;
         EXPECT_EQ(o.str(), "") << c.name;
@@ -151,14 +151,14 @@ TEST_F(SwitchCommandTest, EachFailureHasItsOwnMessage) {
 
 TEST_F(SwitchCommandTest, HelpVersionAndUsage) {
     EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_EQ(out.str(), UsageText());
+    EXPECT_EQ(out.str(), usageText());
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out.str(), "sorvane 9.8.7\n");
     EXPECT_EQ(run({"switch", "pc3"}), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              "sorvane: switch: unknown argument \"pc3\"; use kvm, audio or all.\n" + UsageText());
+              "sorvane: switch: unknown argument \"pc3\"; use kvm, audio or all.\n" + usageText());
     EXPECT_TRUE(hid.openedPaths.empty());
 }
 

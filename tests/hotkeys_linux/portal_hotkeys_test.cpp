@@ -24,8 +24,6 @@ namespace sorvane::test {
 namespace {
 
 using namespace std::chrono_literals;
-using sorvane::testing::PtyNode;
-using sorvane::testing::SysfsFixture;
 
 constexpr unsigned kCtrlAlt = kModControl | kModAlt;
 
@@ -128,7 +126,7 @@ protected:
             },
             [this] { ++fallbacks; });
         form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, *hid,
-                                                          *portal, keys, locks,
+                                                          *portal, keys, locks, notices,
                                                           (folder.path() / "s.INI").string()});
         form->FormCreate();
         form->FingHIDTimerTimer();
@@ -149,6 +147,7 @@ protected:
     FakeMessageBox messageBox;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     FakeHotkeys* fallbackHotkeys = nullptr;
     std::unique_ptr<PortalHotkeys> portal;
     std::unique_ptr<TUSBHIDForm> form;

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);
 
-    sorvane::testing::SysfsFixture tree;
+    sorvane::test::SysfsFixture tree;
     tree.addSwitch(1, 0);
-    sorvane::testing::PtyNode* node = nullptr;
+    sorvane::test::PtyNode* node = nullptr;
     if (mode == "node-folder") {
         std::filesystem::create_directories(tree.devRoot() / "hidraw1");
     } else {

@@ -161,7 +161,10 @@ protected:
 TEST_F(PanelTest, ShowsTheOffLineThenTheOnLinePictureWithItsToolTip) {
     EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the D-Bus host counts as a tray";
     startUp();
-    EXPECT_EQ(toolTipTitle(), QStringLiteral("Sorvane"));
+    // The same text as the XEmbed icon's: the name, then the hotkeys.
+    EXPECT_EQ(toolTipTitle(), view.trayIcon().toolTip());
+    EXPECT_TRUE(toolTipTitle().startsWith(QStringLiteral("Sorvane\nCtrl+Alt+1: ")))
+        << toolTipTitle().toStdString();
     // No theme icon to name: the panel draws the pixels it is given.
     EXPECT_EQ(property("IconName").toString(), QString());
     const QImage offLine = iconPixmap();
