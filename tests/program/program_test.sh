@@ -96,6 +96,7 @@ question_count() { xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null |
 # The switch, played by fake_switch: every report the program writes to it is a line of
 # $work/switch.out. Points the program at its fixture tree.
 start_switch() {
+    rm -f "$work/switch.ready"  # a switch started before left its own
     "$fake_switch" "$work/switch.ready" "$@" >"$work/switch.out" 2>"$work/switch.err" &
     pids+=("$!")
     wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
@@ -221,6 +222,7 @@ switch-failures)
     rc=$?
     said_once 1 "plugged in, but it could not be opened"
     kill "${pids[-1]}"
+    wait "${pids[-1]}"
     note "a node this user may not open"
     start_switch
     if [ "$(id -u)" -eq 0 ]; then
