@@ -13,9 +13,9 @@ in a minimal debootstrap). What it looks at:
   - every header the compiler read (ninja's deps log);
   - the build's CMake cache: CMake package configs found (*_DIR), pkg-config modules
     required by pkg_check_modules, programs found with find_program;
-  - the shared libraries that the built programs load (ldd);
+  - the shared libraries that the built programs load (readelf, ldconfig);
   - the programs that the repository's shell scripts run, and those that test sources start
-    by name (a string literal that is just a program's name);
+    by name (QProcess, exec*, std::system with a string literal);
   - what tools/system-needs.txt declares: files read or programs started in ways none of the
     above can see (plugins Qt loads, system files a test reads).
 
@@ -44,8 +44,10 @@ LIST_NAMES = {
     "test": "test_packages",
     "package": "package_check_packages",
 }
-# A fresh machine's PATH: what is found elsewhere (a home folder's tools) is not there.
-SYSTEM_PATH = ["/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"]
+# Where a fresh machine's shell finds programs. /usr/local is empty there, so what a package
+# installed comes first; a program found only in /usr/local is reported as from no package.
+# Tools in a home folder (pyenv, cargo) are never on a fresh machine's PATH.
+SYSTEM_PATH = ["/usr/sbin", "/usr/bin", "/sbin", "/bin", "/usr/local/sbin", "/usr/local/bin"]
 # Shell keywords: the next word is still a command. Builtins: never a program, even where a
 # file of the same name exists, and their arguments are not commands.
 SHELL_KEYWORDS = set("! { } if then else elif fi do done while until time".split())
@@ -58,9 +60,8 @@ SHELL_BUILTINS = set(
     unset wait
     """.split()
 )
-# Commands that run the command that follows them, and how many of their own option
-# arguments to skip.
-WRAPPERS = {"exec", "command", "env", "nice", "nohup", "timeout", "xargs", "sudo", "builtin"}
+# Commands that run the command that follows their options.
+WRAPPERS = {"exec", "command", "env", "nice", "nohup", "timeout", "xargs", "sudo"}
 SEPARATOR_CHARS = set(";&|()\n")
 
 
@@ -124,7 +125,6 @@ class PackageDatabase:
                 self.base.add(name)
         # Every debootstrap has apt, whatever its priority.
         self.base.add("apt")
-        self.owners = self._file_owners()
 
     def installed(self, name):
         return name in self.depends
@@ -152,30 +152,33 @@ class PackageDatabase:
         return seen | set(roots)
 
     @staticmethod
-    def _file_owners():
-        """path -> packages, from dpkg's file lists (one read, rather than dpkg -S per file)."""
-        owners = defaultdict(set)
+    def _candidates(path):
+        """The names dpkg may know a file by: as found, with links (alternatives) followed,
+        and on Debian's merged /usr, /bin/x for /usr/bin/x and the other way round."""
+        candidates = [path, os.path.realpath(path)]
+        for p in list(candidates):
+            if re.match(r"/usr/(s?bin|lib\w*)/", p):
+                candidates.append(p[len("/usr") :])
+            elif re.match(r"/(s?bin|lib\w*)/", p):
+                candidates.append("/usr" + p)
+        return candidates
+
+    def find_owners(self, paths):
+        """path -> the packages it comes from, for the given paths. Reads dpkg's file lists
+        once, which is much quicker than a dpkg -S for each file."""
+        wanted = {c: path for path in paths for c in self._candidates(path)}
+        found = defaultdict(set)
         for listing in glob.glob("/var/lib/dpkg/info/*.list"):
             package = strip_arch(os.path.basename(listing)[: -len(".list")])
             with open(listing, encoding="utf-8", errors="replace") as f:
                 for line in f:
-                    owners[line.rstrip("\n")].add(package)
+                    name = line.rstrip("\n")
+                    if name in wanted:
+                        found[name].add(package)
+        owners = {}
+        for path in paths:
+            owners[path] = next((found[c] for c in self._candidates(path) if c in found), set())
         return owners
-
-    @functools.lru_cache(maxsize=None)
-    def owners_of(self, path):
-        """The packages a file comes from. Follows links (alternatives) and Debian's merged
-        /usr, where dpkg may know /bin/x while the file is found as /usr/bin/x."""
-        candidates = [path, os.path.realpath(path)]
-        for p in list(candidates):
-            if p.startswith("/usr/") and re.match(r"/usr/(s?bin|lib\w*)/", p):
-                candidates.append(p[len("/usr") :])
-            elif re.match(r"/(s?bin|lib\w*)/", p):
-                candidates.append("/usr" + p)
-        for p in candidates:
-            if p in self.owners:
-                return self.owners[p]
-        return set()
 
 
 # --- What the build used -------------------------------------------------------------------
@@ -196,10 +199,12 @@ def source_of_object(obj):
     return (m.group(1) + m.group(2)) if m else obj
 
 
+def run(command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
 def ninja(build, *args):
-    return subprocess.run(
-        ["ninja", "-C", build, *args], check=True, capture_output=True, text=True
-    ).stdout
+    return run(["ninja", "-C", build, *args])
 
 
 def needs_from_ninja(build, source, program):
@@ -210,14 +215,15 @@ def needs_from_ninja(build, source, program):
         return "build" if output in program_inputs else "test"
 
     # Headers, from the deps log.
-    obj = None
+    level = who = None
     for line in ninja(build, "-t", "deps").splitlines():
         if line and not line.startswith(" "):
             obj = line.split(":", 1)[0]
-        elif line.strip() and obj:
+            level, who = level_of(obj), source_of_object(obj)
+        elif line.strip() and who:
             path = line.strip()
             if is_system_file(path, source, build):
-                needs.append(Need(level_of(obj), path, source_of_object(obj), "includes"))
+                needs.append(Need(level, path, who, "includes"))
 
     # Absolute paths in the commands: compilers, generators, libraries and archives linked.
     for level, targets in (("build", [program]), ("test", [])):
@@ -285,23 +291,31 @@ def elf_files(build):
                     yield path
 
 
-def needs_from_ldd(build, program):
+def needs_from_libraries(build, program):
+    """The shared libraries the built programs ask for (their NEEDED entries), found where the
+    dynamic loader finds them (ldconfig's cache). Libraries that those load in turn come with
+    their packages' own dependencies."""
     needs = []
     binaries = sorted(elf_files(build))
     if not binaries:
         return needs
-    env = {k: v for k, v in os.environ.items() if not k.startswith("LD_")}
-    out = subprocess.run(["ldd", *binaries], capture_output=True, text=True, env=env).stdout
+    cache = {}
+    for m in re.finditer(r"^\s+(\S+) \(([^)]*)\) => (\S+)$", run(["ldconfig", "-p"]), re.M):
+        cache.setdefault(m.group(1), []).append((m.group(2), m.group(3)))
+    # Our programs are built for the machine's own kind: libc's first entry tells which.
+    kind = cache.get("libc.so.6", [("", "")])[0][0]
     current = None
-    for line in out.splitlines():
-        if not line.startswith("\t"):
-            current = line.rstrip(":")
+    for line in run(["readelf", "-d", *binaries]).splitlines():
+        if line.startswith("File: "):
+            current = line[len("File: ") :]
             continue
-        m = re.search(r"=>\s+(/\S+)", line) or re.match(r"\s+(/\S+)", line)
-        if m and current:
-            level = "build" if os.path.basename(current) == program else "test"
-            who = os.path.relpath(current, build)
-            needs.append(Need(level, m.group(1), f"{who} (built)", "loads"))
+        m = re.search(r"\(NEEDED\).*\[(.+)\]", line)
+        if not m or not current or m.group(1) not in cache:
+            continue
+        entries = cache[m.group(1)]
+        path = next((p for k, p in entries if k == kind), entries[0][1])
+        level = "build" if os.path.basename(current) == program else "test"
+        needs.append(Need(level, path, f"{os.path.relpath(current, build)} (built)", "loads"))
     return needs
 
 
@@ -320,11 +334,12 @@ def needs_from_ctest(build, source):
 
 
 def find_program(name):
-    """The program as a fresh machine's shell finds it: the first one a package installed,
-    else the first one there is (which the check then reports as belonging to no package)."""
-    hits = [os.path.join(d, name) for d in SYSTEM_PATH]
-    hits = [h for h in hits if os.path.isfile(h) and os.access(h, os.X_OK)]
-    return hits
+    """The program's path as a fresh machine's shell would find it, or None."""
+    for folder in SYSTEM_PATH:
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return path
+    return None
 
 
 def strip_comments_and_heredocs(text):
@@ -451,7 +466,7 @@ def command_words(text, functions):
             skip_next = token in ("-u", "-n", "-s", "-k", "-I", "-P")
             continue
         if re.fullmatch(r"\w+(\[.*\])?\+?=.*", token):
-            if token.endswith("=") and index + 1 < len(tokens) and tokens[index + 1] == "(":
+            if token.endswith("=") and tokens[index + 1 : index + 2] and tokens[index + 1].startswith("("):
                 skip_until = lambda t: ")" in t  # an array's words are data
             continue
         if token in ("for", "select"):
@@ -529,8 +544,9 @@ def needs_from_script(path, who, level):
             continue
         if "/" in word or not re.fullmatch(r"[\w.+-]+", word):
             continue
-        for hit in find_program(word)[:1]:
-            needs.append(Need(level, hit, who, "runs"))
+        program = find_program(word)
+        if program:
+            needs.append(Need(level, program, who, "runs"))
     return needs
 
 
@@ -555,8 +571,9 @@ def needs_from_test_sources(source):
             for command in re.findall(SHELL_CALLS + literal, text):
                 words += command_words(command, set())
             for word in sorted(set(words) - SHELL_BUILTINS - SHELL_KEYWORDS):
-                for hit in find_program(word)[:1]:
-                    needs.append(Need("test", hit, os.path.relpath(path, source), "starts"))
+                program = find_program(word)
+                if program:
+                    needs.append(Need("test", program, os.path.relpath(path, source), "starts"))
     return needs
 
 
@@ -589,7 +606,7 @@ def read_declared(needs_file, source):
                 script_levels[what] = [level for level in levels if level != "none"]
                 continue
             if kind == "program":
-                paths = find_program(what)[:1]
+                paths = [find_program(what)] if find_program(what) else []
             else:
                 paths = sorted(p for p in glob.glob(what) if os.path.isfile(p))
             if not paths:
@@ -651,7 +668,7 @@ def main():
     needs = []
     needs += needs_from_ninja(build, source, args.program)
     needs += needs_from_cache(build, source)
-    needs += needs_from_ldd(build, args.program)
+    needs += needs_from_libraries(build, args.program)
     needs += needs_from_ctest(build, source)
     needs += needs_from_test_sources(source)
 
@@ -681,11 +698,11 @@ def main():
             needs += needs_from_script(path, rel, level)
 
     # Which package each file comes from, and whether that package is covered.
-    missing = defaultdict(list)  # (level, package) -> [(who, what, path)]
+    missing = defaultdict(list)  # (level, package) -> [needs]
+    needs = [need for need in needs if need.path not in exempt]
+    owners_of = db.find_owners({need.path for need in needs})
     for need in needs:
-        if need.path in exempt:
-            continue
-        owners = db.owners_of(need.path)
+        owners = owners_of[need.path]
         if not owners:
             problems.append(
                 f"{need.who}: {need.what} {need.path}, which no Debian package installed: it "

@@ -52,7 +52,7 @@ cases=(
 for case in "${cases[@]}"; do
     IFS='|' read -r package list to expected <<<"$case"
     echo "-- $package left out of $list${to:+, listed in $to instead}"
-    if [ "$package" = file ] && ! command -v file >/dev/null; then
+    if [ "$package" = file ] && [ ! -x /usr/bin/file ]; then
         # The package check installs it; a test run before that has not.
         echo "   (file is not installed yet: skipped)"
         continue
