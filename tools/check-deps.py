@@ -396,16 +396,21 @@ def strip_comments_and_heredocs(text):
     return "".join(out)
 
 
-def shell_tokens(text):
-    text = strip_comments_and_heredocs(text.replace("\\\n", " "))
+def shell_tokens(text, whole=True):
+    """Words and operators (newlines included), quotes taken off."""
+    if whole:
+        text = strip_comments_and_heredocs(text.replace("\\\n", " "))
     lexer = shlex.shlex(text, posix=True, punctuation_chars="();<>|&\n")
     lexer.whitespace = " \t\r"
     lexer.whitespace_split = True
     lexer.commenters = ""
     try:
         return list(lexer)
-    except ValueError:  # an odd quote: the plain words still show most commands
-        return text.split()
+    except ValueError:
+        if not whole:
+            return []
+        # A quote this reading gets wrong: line by line, the other lines still count.
+        return [t for line in text.split("\n") for t in shell_tokens(line, False) + ["\n"]]
 
 
 def command_words(text, functions):
@@ -521,7 +526,7 @@ def needs_from_script(path, who, level):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read()
     needs = []
-    shebang = re.match(r"#!\s*(\S+)(?:\s+(\S+))?", text)
+    shebang = re.match(r"#![ \t]*(\S+)(?:[ \t]+(\S+))?", text)
     if shebang:
         interpreter = shebang.group(1)
         if os.path.basename(interpreter) == "env" and shebang.group(2):

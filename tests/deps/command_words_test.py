@@ -6,6 +6,7 @@ package for, and which are data, comments, builtins or the script's own function
 """
 import importlib.util
 import sys
+import tempfile
 import unittest
 
 spec = importlib.util.spec_from_file_location("check_deps", sys.argv.pop(1))
@@ -40,6 +41,14 @@ class CommandWords(unittest.TestCase):
                 functions = {"fail"}
                 words = check_deps.command_words(script, functions)
                 self.assertEqual(list(dict.fromkeys(words)), expected)
+
+    def test_a_script_file_runs_its_interpreter_and_not_its_comments(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".sh") as script:
+            script.write("#!/bin/sh\n# Don't sort here: it's done below\ncmp a b\n")
+            script.flush()
+            needs = check_deps.needs_from_script(script.name, "x.sh", "test")
+        self.assertEqual([n.path for n in needs], ["/bin/sh", check_deps.find_program("cmp")])
+        self.assertTrue(all(n.level == "test" and n.who == "x.sh" for n in needs))
 
 
 if __name__ == "__main__":
