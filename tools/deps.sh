@@ -12,6 +12,8 @@ build_packages=(
 test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick
     g++-mingw-w64-x86-64-posix dpkg-dev udev desktop-file-utils
+    # fuzzing: clang with libFuzzer and the sanitizers' runtimes
+    clang libclang-rt-14-dev
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
