@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     int parsed = 0x5eed;
     int expected = 0x5eed;
-    const bool ok = sorvane::ParseDecimalInteger(text, parsed);
+    const bool ok = sorvane::parseDecimalInteger(text, parsed);
     require(ok == reference(text, expected), "accepts what the reference refuses, or back");
     require(!ok || parsed == expected, "a different value than the reference");
     return 0;

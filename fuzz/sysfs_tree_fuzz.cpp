@@ -31,7 +31,7 @@ struct Tree {
         usbDevice = usbInterface.parent_path();
         node = fixture.devRoot() / "hidraw1";
     }
-    sorvane::testing::SysfsFixture fixture;
+    sorvane::test::SysfsFixture fixture;
     fs::path hidDevice;
     fs::path usbInterface;
     fs::path usbDevice;
@@ -48,7 +48,7 @@ Tree& tree() {
 }
 
 void write(const fs::path& file, FuzzedDataProvider& input) {
-    sorvane::testing::SysfsFixture::writeFile(file, input.ConsumeRandomLengthString(4200));
+    sorvane::test::SysfsFixture::writeFile(file, input.ConsumeRandomLengthString(4200));
 }
 
 }  // namespace

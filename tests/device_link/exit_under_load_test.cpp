@@ -25,9 +25,9 @@ namespace sorvane::test {
 namespace {
 
 using namespace std::chrono_literals;
-using sorvane::testing::blockedInPoll;
-using sorvane::testing::PtyNode;
-using sorvane::testing::SysfsFixture;
+using sorvane::test::blockedInPoll;
+using sorvane::test::PtyNode;
+using sorvane::test::SysfsFixture;
 
 enum class Way { TrayExit, CloseAnsweredYes, SessionEnd };
 enum class Moment { ReaderInRead, ReaderHandingOver, Streaming };
@@ -88,8 +88,9 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     auto form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                           hotkeys, keys, locks,
+                                                           hotkeys, keys, locks, notices,
                                                            (folder.path() / "s.INI").string()});
 
     const std::set<pid_t> before = threadIds();

@@ -35,8 +35,8 @@
 #include "device/read_hid_thread.h"
 #include "fakes/fake_services.h"
 #include "fakes/fake_view.h"
+#include "form/main.h"
 #include "tests/device_linux/blocked_in_poll.h"
-#include "ui/main.h"
 
 namespace {
 
@@ -146,10 +146,10 @@ private:
             const auto delay = delay_;
             lock.unlock();
             std::this_thread::sleep_for(delay);
-            moment_.store(hid_.writing.load()                        ? DuringWrite
-                          : sorvane::testing::blockedInPoll(reader_) ? ReaderInRead
-                          : handover_.waitForPending(0ms)            ? ReaderHandingOver
-                                                                     : ReaderBetweenReads);
+            moment_.store(hid_.writing.load()                     ? DuringWrite
+                          : sorvane::test::blockedInPoll(reader_) ? ReaderInRead
+                          : handover_.waitForPending(0ms)         ? ReaderHandingOver
+                                                                  : ReaderBetweenReads);
             std::ofstream(kUdc) << "\n";
             fired_.store(true);
             lock.lock();
@@ -296,9 +296,10 @@ int main(int argc, char** argv) {
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     WatchedHid hid;
     TUSBHIDForm form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                                  "/tmp/soak.INI"});
+                                  notices, "/tmp/soak.INI"});
 
     // Ticks the search until the link is open, at most `limit` times; gives the ticks used.
     const auto tickUntilOpen = [&](int limit) {
@@ -376,7 +377,7 @@ int main(int argc, char** argv) {
                 for (auto i = 0u, n = 1u + static_cast<unsigned>(random() % 3); i < n; ++i) {
                     sendCommand();
                 }
-                for (int i = 0; i < 2000 && !sorvane::testing::blockedInPoll(reader); ++i) {
+                for (int i = 0; i < 2000 && !sorvane::test::blockedInPoll(reader); ++i) {
                     pumpFor(1ms);
                 }
                 unplugger.arm(std::chrono::microseconds(random() % 20000));
