@@ -7,6 +7,7 @@
 #   tools/fuzz.sh                 600 s per target
 #   tools/fuzz.sh 120             120 s per target
 #   tools/fuzz.sh -runs=10000000  ten million executions per target
+#   tools/fuzz.sh -runs=10000000 900   the same, but at most 900 s per target
 #   FUZZ_TARGETS="ini_file sysfs_text" tools/fuzz.sh 60
 #
 # Findings are kept as build-fuzz/fuzz/<target>-crash-* (or -timeout-, -leak-); copy one into
@@ -15,8 +16,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 limit=${1:-600}
 case $limit in
-    -runs=*) budget=("$limit") ;;
-    *[!0-9]* | "") echo "usage: $0 [seconds|-runs=N]" >&2; exit 2 ;;
+    -runs=*)
+        budget=("$limit")
+        [ -n "${2:-}" ] && budget+=("-max_total_time=$2")
+        ;;
+    *[!0-9]* | "") echo "usage: $0 [seconds|-runs=N [seconds]]" >&2; exit 2 ;;
     *) budget=("-max_total_time=$limit") ;;
 esac
 targets=${FUZZ_TARGETS:-"report_descriptor sysfs_text hid_device_path decimal_integer ini_file sysfs_tree"}
