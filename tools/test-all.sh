@@ -46,7 +46,7 @@ step "fuzzing: a short run of each parser of outside input (tools/fuzz.sh for lo
 cmake -S . -B build-fuzz -G Ninja -DSORVANE_WERROR=ON -DSORVANE_FUZZ=ON \
     -DCMAKE_CXX_COMPILER=clang++
 cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure -L fuzz
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 
 step "the core with mingw-w64"
 cmake -S . -B build-mingw -G Ninja -DSORVANE_WERROR=ON -DSORVANE_CORE_ONLY=ON \

@@ -82,18 +82,20 @@ for round in $(seq "$rounds"); do
 done
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 
-# What a killed copy leaves: its lock file, whose lock the kernel released with the process.
-# No other file is left in the lock folder, and no copy is left running.
+# What a killed copy leaves: its lock files, whose locks the kernel released with the process.
+# No other file is left in the lock folder, no half-written settings file beside the program,
+# and no copy is left running.
 leftover=$(ls -A "$XDG_RUNTIME_DIR")
 for file in $leftover; do
     case $file in *.lock) ;; *) fail "left in the lock folder: $file" ;; esac
     flock -n "$XDG_RUNTIME_DIR/$file" true || fail "$file is still locked"
 done
-pgrep -f "^$sorvane\$" >/dev/null && fail "a copy is still running"
+compgen -G "$work/*.new" >/dev/null && fail "a half-written settings file is left"
+for pid in "${pids[@]:1}"; do alive "$pid" && fail "a copy is still running"; done
 # The one message a copy without a tray may print; nothing else.
 if grep -v "no notification area" "$work/stderr" | grep -q .; then
     fail "printed: $(sort -u "$work/stderr")"
 fi
-echo "racing starts: $rounds rounds of $copies copies in $((elapsed_ms / 1000)).$((elapsed_ms % 1000 / 100)) s;" \
-    "lock files left: $(echo $leftover)"
+seconds=$((elapsed_ms / 1000)).$((elapsed_ms % 1000 / 100))
+echo "racing starts: $rounds rounds of $copies copies in $seconds s; lock files left:" $leftover
 echo "-- ok"
