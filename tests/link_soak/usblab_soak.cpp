@@ -5,7 +5,8 @@
 // a report is being written, while the reader waits in its read, or while a report is being
 // handed to the UI thread), plugs it back in and counts the search ticks until the link is on
 // line again. At the end every command that was written whole must be in the device side's
-// log, and the open descriptors and threads must be back to their count before the soak.
+// log, apart from the last few of a cycle that still waited in the device's queue when the
+// cable went; the open descriptors and threads must be back to their count before the soak.
 //
 //   usblab_soak CYCLES [SEED]      prints the figures; exits 0 when every check held
 #include <fcntl.h>
