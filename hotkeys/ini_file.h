@@ -36,6 +36,7 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
     std::string newline_ = "\n";
+    bool byteOrderMark_ = false;  // kept when the file is written back
     bool dirty_ = false;
 };
 

@@ -23,6 +23,8 @@ test_packages=(
     systemd
     # the check that these lists are complete
     python3
+    # fuzzing: clang with libFuzzer and the sanitizers' runtimes
+    clang libclang-rt-14-dev
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
