@@ -22,7 +22,10 @@ TrayIcon::TrayIcon()
 }
 
 void TrayIcon::setImage(int index) {
-    if (index != kTrayOnLine && index != kTrayOffLine) {
+    // The search shows the off-line image on every tick. Setting an icon again, even the
+    // same one, repaints it and talks to the X server, which would wake the program and the
+    // tray host every two seconds for nothing.
+    if ((index != kTrayOnLine && index != kTrayOffLine) || index == image_) {
         return;
     }
     image_ = index;
