@@ -33,6 +33,9 @@ public:
     // interrupted.
     void Terminate();
     bool Started() const { return thread_.joinable(); }
+    // Called on the UI thread right after LinkState has become "open": a reader that sleeps
+    // while the link is closed wakes up and takes it from there.
+    void LinkOpened();
 
     // Owned by the reader thread; the UI thread reads InBuffer only inside ReportReceived,
     // while the reader waits for it.
@@ -42,7 +45,8 @@ public:
 
 private:
     void Execute();
-    // Sleeps the watch interval; false when termination was requested meanwhile.
+    // Sleeps the watch interval, and while the link is closed and nothing is being read, on
+    // until it opens; false when termination was requested meanwhile.
     bool WaitWatchInterval();
 
     TUSBHIDForm& form_;
