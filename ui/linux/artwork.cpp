@@ -1,5 +1,6 @@
 #include "ui/linux/artwork.h"
 
+#include <QImageReader>
 #include <QPixmap>
 #include <QString>
 
@@ -25,7 +26,11 @@ QIcon iconFrom(QImage (*transform)(const QImage&)) {
 }  // namespace
 
 QImage renderArtwork(int size) {
-    return QImage(artworkResource(size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // PNG only, read by Qt's own reader: a reader left to guess would first load every image
+    // format plugin (SVG, JPEG, GIF, ICO and the libraries behind them) to ask each one.
+    QImageReader reader(artworkResource(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage greyedImage(const QImage& image) {
