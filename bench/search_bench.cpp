@@ -25,7 +25,7 @@
 #include "device/linux/hidraw_access.h"
 #include "device_linux/sysfs_fixture.h"
 #include "fakes/fake_services.h"
-#include "ui/main.h"
+#include "form/main.h"
 
 namespace sorvane::bench {
 namespace {
@@ -66,6 +66,7 @@ public:
     void clearLog() override { log.clear(); }
     void appendLog(const std::string& entry) override { log.push_back(entry); }
     void setTrayImage(int) override {}
+    void setTrayToolTip(const std::string&) override {}
     void quitApplication() override {}
     std::vector<std::string> log;
 };
@@ -148,8 +149,9 @@ int run(int argc, char** argv) {
     test::FakeHotkeys hotkeys;
     test::FakeKeys keys;
     test::FakeLocks locks;
+    test::FakeNotices notices;
     TUSBHIDForm form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                                  "/nonexistent/sorvane-bench.INI"});
+                                  notices, "/nonexistent/sorvane-bench.INI"});
     form.FormCreate();
 
     if (hid_init() != 0) {

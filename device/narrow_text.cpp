@@ -5,7 +5,7 @@ namespace sorvane {
 namespace {
 
 // Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -23,31 +23,31 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-bool IsHighSurrogate(char16_t u) {
+bool isHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
-bool IsLowSurrogate(char16_t u) {
+bool isLowSurrogate(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
 }  // namespace
 
-std::string NarrowFromDeviceString(const std::u16string& text, std::size_t maxBytes) {
+std::string narrowFromDeviceString(const std::u16string& text, std::size_t maxBytes) {
     std::string out;
     for (std::size_t i = 0; i < text.size() && text[i] != u'\0'; ++i) {
         char32_t cp = text[i];
-        if (IsHighSurrogate(text[i])) {
-            if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) {
+        if (isHighSurrogate(text[i])) {
+            if (i + 1 >= text.size() || !isLowSurrogate(text[i + 1])) {
                 return {};
             }
             cp = 0x10000 + ((static_cast<char32_t>(text[i]) - 0xD800) << 10) +
                  (static_cast<char32_t>(text[i + 1]) - 0xDC00);
             ++i;
-        } else if (IsLowSurrogate(text[i])) {
+        } else if (isLowSurrogate(text[i])) {
             return {};
         }
         std::string one;
-        AppendUtf8(one, cp);
+        appendUtf8(one, cp);
         if (out.size() + one.size() > maxBytes) {
             break;
         }

@@ -18,6 +18,6 @@ inline constexpr const char* kGuidLogFormat =
 // Converts a device string (ending at its first NUL, if any) to at most maxBytes of narrow
 // text, cut at a whole character. A string that cannot be converted (a lone surrogate) gives
 // an empty text.
-std::string NarrowFromDeviceString(const std::u16string& text, std::size_t maxBytes);
+std::string narrowFromDeviceString(const std::u16string& text, std::size_t maxBytes);
 
 }  // namespace sorvane

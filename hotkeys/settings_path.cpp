@@ -7,7 +7,7 @@ namespace sorvane {
 
 namespace fs = std::filesystem;
 
-std::string SettingsPathBesideExecutable(const std::string& executablePath) {
+std::string settingsPathBesideExecutable(const std::string& executablePath) {
     fs::path path(executablePath);
     path.replace_extension(".INI");
     return path.string();
@@ -15,7 +15,7 @@ std::string SettingsPathBesideExecutable(const std::string& executablePath) {
 
 namespace {
 
-bool SameFolder(const fs::path& a, const fs::path& b) {
+bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code error;
     if (fs::equivalent(a, b, error)) {
         return true;
@@ -25,16 +25,16 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string ChooseSettingsPath(const std::string& executablePath,
+std::string chooseSettingsPath(const std::string& executablePath,
                                const std::string& installedBinDir, const std::string& configHome) {
     const fs::path executable(executablePath);
     if (!installedBinDir.empty() && !configHome.empty() &&
-        SameFolder(executable.parent_path(), fs::path(installedBinDir))) {
+        sameFolder(executable.parent_path(), fs::path(installedBinDir))) {
         fs::path perUser = fs::path(configHome) / "sorvane" / executable.filename();
         perUser.replace_extension(".INI");
         return perUser.string();
     }
-    return SettingsPathBesideExecutable(executablePath);
+    return settingsPathBesideExecutable(executablePath);
 }
 
 }  // namespace sorvane

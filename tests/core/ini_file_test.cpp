@@ -9,7 +9,7 @@
 namespace sorvane::test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -41,7 +41,7 @@ TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
         ini.WriteInteger("HotKey", "Key1", -1);
         ini.WriteInteger("HotKey", "Key0", 3);
     }
-    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
@@ -55,7 +55,7 @@ TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
         IniFile ini(path.string());
         ini.WriteInteger("HotKey", "Key2", 9);
     }
-    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
 }
 
 TEST(IniFileTest, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {

@@ -1,8 +1,8 @@
 // The Qt view of the form: the main window, its controls and the tray icon. It draws, keeps the
 // log, and forwards what the user does to the form's handlers; the form holds all state.
 //
-// Made before the form, given to the form, then told its form with attachForm(); until then
-// the user's actions go nowhere.
+// Made before the form, given to the form, then told where the user's actions go with
+// attachForm(); until then they go nowhere.
 //
 // The window and its controls are made the first time they are needed: when the user opens
 // the window, or when the form reads a control whose value only the window holds. Until then
@@ -23,8 +23,6 @@ class QSystemTrayIcon;
 
 namespace sorvane {
 
-class TUSBHIDForm;
-
 namespace qt {
 
 class MainWindow;
@@ -37,7 +35,7 @@ public:
     QtView(const QtView&) = delete;
     QtView& operator=(const QtView&) = delete;
 
-    void attachForm(TUSBHIDForm& form);
+    void attachForm(IViewEvents& form);
 
     std::string text(Control control) const override;
     void setText(Control control, const std::string& text) override;
@@ -50,6 +48,7 @@ public:
     void clearLog() override;
     void appendLog(const std::string& entry) override;
     void setTrayImage(int index) override;
+    void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 
     // For the program and for tests. Makes the window when it does not exist yet.
@@ -74,7 +73,7 @@ private:
     std::map<Control, int> pendingIndices_;
     std::map<Control, bool> pendingEnabled_;
     std::unique_ptr<TrayIcon> tray_;
-    TUSBHIDForm* form_ = nullptr;
+    IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
 };
