@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (deps.sh build) or testing (deps.sh test)
-# Sorvane needs, and only those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages that building (deps.sh build), testing (deps.sh test) or
+# benchmarking (deps.sh bench) Sorvane needs, and only those that are missing. Uses sudo when not run as root.
 set -euo pipefail
 
 build_packages=(
@@ -15,11 +15,14 @@ test_packages=(
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
+# the benchmarks' reference: hidapi's hidraw backend
+bench_packages=(libhidapi-dev)
 
 case "${1:-build}" in
     build) wanted=("${build_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+    bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+    *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
 esac
 
 missing=()
