@@ -52,6 +52,7 @@ using namespace std::chrono_literals;
 constexpr unsigned kSwitchKeyboardNode = 2;
 constexpr unsigned kSwitchNode = 3;
 constexpr unsigned kReferenceNode = 99;
+constexpr unsigned kQtReferenceNode = 98;
 constexpr double kHotkeyWaitUs = 500000;
 
 [[noreturn]] void fail(const std::string& what) {
@@ -308,11 +309,11 @@ class SwitchFixture {
 public:
     SwitchFixture() {
         // Two other HID devices that the search lists and passes over.
-        testing::UsbHidInterface keyboard;
+        test::UsbHidInterface keyboard;
         keyboard.vendorId = 0x046D;
         keyboard.productId = 0xC31C;
         keyboard.usbDevice = "1-2";
-        keyboard.descriptor = testing::switchKeyboardDescriptor();
+        keyboard.descriptor = test::switchKeyboardDescriptor();
         tree_.addUsbHid(0, keyboard);
         keyboard.productId = 0xC077;
         keyboard.usbDevice = "1-3";
@@ -320,6 +321,7 @@ public:
         tree_.addSwitch(kSwitchNode, kSwitchKeyboardNode);
         node_ = &tree_.addPtyNode(kSwitchNode);
         reference_ = &tree_.addPtyNode(kReferenceNode);
+        qtReference_ = &tree_.addPtyNode(kQtReferenceNode);
         fs::create_directories(tree_.root() / "unplugged");
         mountOverSys(tree_.sysRoot());
         dev_ = std::make_unique<PrivateDev>(tree_.devRoot());
@@ -330,9 +332,11 @@ public:
     // mount shows the same files, whatever the mount namespace).
     ~SwitchFixture() { ::umount2((tree_.root() / "real-dev").c_str(), MNT_DETACH); }
 
-    testing::PtyNode& node() { return *node_; }
-    testing::PtyNode& referenceNode() { return *reference_; }
+    test::PtyNode& node() { return *node_; }
+    test::PtyNode& referenceNode() { return *reference_; }
+    test::PtyNode& qtReferenceNode() { return *qtReference_; }
     std::string referencePath() const { return "/dev/hidraw" + std::to_string(kReferenceNode); }
+    std::string qtReferencePath() const { return "/dev/hidraw" + std::to_string(kQtReferenceNode); }
 
     // The switch's two nodes leave or join the hidraw class, as on unplug and plug.
     void setPlugged(bool plugged) {
@@ -348,14 +352,15 @@ public:
     void cutNode() { node_->unplug(); }
 
 private:
-    testing::SysfsFixture tree_;
+    test::SysfsFixture tree_;
     std::unique_ptr<PrivateDev> dev_;  // goes before the tree
-    testing::PtyNode* node_ = nullptr;
-    testing::PtyNode* reference_ = nullptr;
+    test::PtyNode* node_ = nullptr;
+    test::PtyNode* reference_ = nullptr;
+    test::PtyNode* qtReference_ = nullptr;
 };
 
 // Reads what has arrived at a node, giving up after a short quiet time.
-void drain(testing::PtyNode& node) {
+void drain(test::PtyNode& node) {
     while (!node.receive(64, 50ms).empty()) {
     }
 }
@@ -486,19 +491,24 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
     }
     printWakeups("connected, no traffic", a, b, "goal 0");
 
-    // Click to wire, Sorvane and the bare Xlib client in turn.
+    // Click to wire: Sorvane, the bare Xlib client and a minimal Qt program in turn.
     const pid_t xlib = spawn({o.xlibTray, fixture.referencePath()});
     const Window xlibIcon = desktop.waitDocked(xlib);
-    if (xlibIcon == None) {
-        fail("the Xlib reference never docked");
+    const pid_t qtClick = spawn({o.qtTray, fixture.qtReferencePath()});
+    const Window qtIcon = desktop.waitDocked(qtClick);
+    if (xlibIcon == None || qtIcon == None) {
+        fail("a reference never docked");
     }
     std::this_thread::sleep_for(1500ms);  // the tray host settles its layout
-    std::vector<double> clickOurs, clickRef, clickRatio, hotkey;
+    std::vector<double> clickOurs, clickRef, clickQt, clickRatio, hotkey;
+    const Window icons[3] = {ourIcon, xlibIcon, qtIcon};
+    test::PtyNode* nodes[3] = {&fixture.node(), &fixture.referenceNode(),
+                               &fixture.qtReferenceNode()};
     for (int i = 0; i < o.clicks; ++i) {
-        double t[2] = {};
-        for (int which = 0; which < 2; ++which) {
-            const auto [x, y] = desktop.centreOf(which == 0 ? ourIcon : xlibIcon);
-            testing::PtyNode& node = which == 0 ? fixture.node() : fixture.referenceNode();
+        double t[3] = {};
+        for (int which = 0; which < 3; ++which) {
+            const auto [x, y] = desktop.centreOf(icons[which]);
+            test::PtyNode& node = *nodes[which];
             desktop.movePointer(x, y);
             std::this_thread::sleep_for(100ms);
             const double start = nowUs();
@@ -512,6 +522,7 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
         }
         clickOurs.push_back(t[0] / 1000);
         clickRef.push_back(t[1] / 1000);
+        clickQt.push_back(t[2] / 1000);
         clickRatio.push_back(t[0] / t[1]);
 
         desktop.key(XK_Control_L, true);
@@ -535,10 +546,14 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
     std::printf("Click to wire (medians of %d; Sorvane, bare Xlib tray client)\n", o.clicks);
     printRatio("tray click to report at the node", median(clickOurs), median(clickRef), "ms",
                "goal <= 1.2x");
-    std::printf("    (ratio of pairs: %.3f)\n", median(clickRatio));
+    std::printf(
+        "    (ratio of pairs: %.3f; a minimal Qt tray program that writes on a click: "
+        "%.2f ms)\n",
+        median(clickRatio), median(clickQt));
     std::printf("  %-34s %9.2f ms on top of the 500 ms wait   goal <= 2 ms\n",
                 "Ctrl+Alt+1 to report at the node", median(hotkey));
     stop(xlib, SIGKILL);
+    stop(qtClick, SIGKILL);
 
     // The switch goes away: the reader's read fails and the search runs again.
     fixture.setPlugged(false);

@@ -73,19 +73,19 @@ public:
 
 // 100 interfaces: 50 USB devices of two interfaces each, a boot keyboard and a vendor
 // interface with two top-level collections, none of them the switch.
-void populate(testing::SysfsFixture& tree, unsigned interfaces) {
+void populate(test::SysfsFixture& tree, unsigned interfaces) {
     for (unsigned i = 0; i < interfaces / 2; ++i) {
-        testing::UsbHidInterface keyboard;
+        test::UsbHidInterface keyboard;
         keyboard.vendorId = static_cast<std::uint16_t>(0x1000 + i);
         keyboard.productId = static_cast<std::uint16_t>(0x2000 + i);
         keyboard.usbDevice = "1-" + std::to_string(i + 1);
         keyboard.interfaceCount = 2;
         keyboard.interfaceNumber = 0;
-        keyboard.descriptor = testing::switchKeyboardDescriptor();
+        keyboard.descriptor = test::switchKeyboardDescriptor();
         tree.addUsbHid(2 * i, keyboard);
-        testing::UsbHidInterface vendor = keyboard;
+        test::UsbHidInterface vendor = keyboard;
         vendor.interfaceNumber = 1;
-        vendor.descriptor = testing::switchControlDescriptor();
+        vendor.descriptor = test::switchControlDescriptor();
         tree.addUsbHid(2 * i + 1, vendor);
     }
 }
@@ -125,9 +125,9 @@ int run(int argc, char** argv) {
         }
     }
 
-    std::unique_ptr<testing::SysfsFixture> tree;
+    std::unique_ptr<test::SysfsFixture> tree;
     if (fixtureInterfaces > 0) {
-        tree = std::make_unique<testing::SysfsFixture>();
+        tree = std::make_unique<test::SysfsFixture>();
         populate(*tree, fixtureInterfaces);
         addUdevShape(tree->sysRoot());
         if (const char* dump = std::getenv("SORVANE_BENCH_DUMP_SYS")) {

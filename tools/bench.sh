@@ -23,7 +23,7 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo --preserve-env)
 
 "${nice[@]}" cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON >/dev/null
+    -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
 "${nice[@]}" cmake --build build-bench -j 2 --target sorvane bench_search bench_desktop \
     bench_minimal_qt_tray bench_minimal_xlib_tray
 
