@@ -128,21 +128,45 @@ Memory memoryOf(pid_t pid) {
     return m;
 }
 
-// Context switches so far, by thread (name and id).
-std::map<std::string, long> switchesOf(pid_t pid) {
-    std::map<std::string, long> byThread;
+// CPU time used so far by all threads of the process, in milliseconds.
+double cpuMsOf(pid_t pid) {
+    double ns = 0;
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        double running = 0;
+        if (in >> running) {
+            ns += running;
+        }
+    }
+    return ns / 1e6;
+}
+
+// Context switches so far, by thread (name and id): voluntary (the thread slept and was woken)
+// and nonvoluntary (it was running and another task was given the CPU).
+struct Switches {
+    long voluntary = 0;
+    long nonvoluntary = 0;
+};
+
+std::map<std::string, Switches> switchesOf(pid_t pid) {
+    std::map<std::string, Switches> byThread;
     const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
     for (const auto& task : fs::directory_iterator(tasks, error)) {
         std::ifstream in(task.path() / "status");
         std::string line;
         std::string name;
-        long count = 0;
+        Switches count;
         while (std::getline(in, line)) {
+            const long value = std::atol(line.substr(line.find(':') + 1).c_str());
             if (line.rfind("Name:", 0) == 0) {
                 name = line.substr(line.find_first_not_of(" \t", 5));
-            } else if (line.find("voluntary_ctxt_switches:") != std::string::npos) {
-                count += std::atol(line.substr(line.find(':') + 1).c_str());
+            } else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                count.voluntary = value;
+            } else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+                count.nonvoluntary = value;
             }
         }
         byThread[name + "/" + task.path().filename().string()] = count;
@@ -151,7 +175,8 @@ std::map<std::string, long> switchesOf(pid_t pid) {
 }
 
 struct Wakeups {
-    double perMinute = 0;
+    double perMinute = 0;                  // voluntary and nonvoluntary
+    double voluntaryPerMinute = 0;         // of those, the thread's own sleeps and wake-ups
     std::map<std::string, long> byThread;  // in the window
 };
 
@@ -161,13 +186,19 @@ Wakeups wakeupsOver(pid_t pid, std::chrono::milliseconds window) {
     const auto after = switchesOf(pid);
     Wakeups w;
     long total = 0;
+    long voluntary = 0;
     for (const auto& [thread, count] : after) {
         const auto was = before.find(thread);
-        const long d = count - (was == before.end() ? 0 : was->second);
+        const Switches old = was == before.end() ? Switches{} : was->second;
+        const long v = count.voluntary - old.voluntary;
+        const long d = v + count.nonvoluntary - old.nonvoluntary;
         w.byThread[thread] = d;
         total += d;
+        voluntary += v;
     }
-    w.perMinute = static_cast<double>(total) * 60000.0 / static_cast<double>(window.count());
+    const double perMinute = 60000.0 / static_cast<double>(window.count());
+    w.perMinute = static_cast<double>(total) * perMinute;
+    w.voluntaryPerMinute = static_cast<double>(voluntary) * perMinute;
     return w;
 }
 
@@ -385,15 +416,16 @@ void printRatio(const char* what, double ours, double reference, const char* uni
 
 void startupAndMemory(const Options& o, Desktop& desktop) {
     std::vector<double> startOurs, startRef, rssOurs, rssRef, pssOurs, pssRef, startRatio, rssRatio,
-        pssRatio;
+        pssRatio, cpuOurs, cpuRef;
     for (int r = 0; r < o.rounds; ++r) {
-        double figures[2][3] = {};
+        double figures[2][4] = {};
         for (int which = 0; which < 2; ++which) {
             desktop.drainEvents();
             const double start = nowUs();
             const pid_t pid = spawn({which == 0 ? o.sorvane : o.qtTray});
             const Window icon = desktop.waitDocked(pid);
             const double docked = nowUs();
+            const double cpuMs = cpuMsOf(pid);
             if (icon == None) {
                 stop(pid, SIGKILL);
                 fail("the icon never docked");
@@ -404,6 +436,7 @@ void startupAndMemory(const Options& o, Desktop& desktop) {
             figures[which][0] = (docked - start) / 1000;
             figures[which][1] = m.rssMb;
             figures[which][2] = m.pssMb;
+            figures[which][3] = cpuMs;
             stop(pid, SIGHUP);  // the end of the session: Sorvane ends at once, without asking
             std::this_thread::sleep_for(500ms);
         }
@@ -413,6 +446,8 @@ void startupAndMemory(const Options& o, Desktop& desktop) {
         rssRef.push_back(figures[1][1]);
         pssOurs.push_back(figures[0][2]);
         pssRef.push_back(figures[1][2]);
+        cpuOurs.push_back(figures[0][3]);
+        cpuRef.push_back(figures[1][3]);
         startRatio.push_back(figures[0][0] / figures[1][0]);
         rssRatio.push_back(figures[0][1] / figures[1][1]);
         pssRatio.push_back(figures[0][2] / figures[1][2]);
@@ -426,6 +461,8 @@ void startupAndMemory(const Options& o, Desktop& desktop) {
     std::printf("  %-34s %13s %13s %8s\n", "", "Sorvane", "reference", "ratio");
     printRatio("exec to icon docked", median(startOurs), median(startRef), "ms", "goal <= 1.1x");
     std::printf("    (ratio of rounds: %.3f)\n", median(startRatio));
+    printRatio("CPU time used until docked", median(cpuOurs), median(cpuRef), "ms",
+               "(all threads; what the machine's load does not stretch)");
     printRatio("resident set (RSS)", median(rssOurs), median(rssRef), "MB", "goal <= 1.10x");
     printRatio("proportional set (PSS)", median(pssOurs), median(pssRef), "MB", "goal <= 1.10x");
 }
@@ -433,14 +470,17 @@ void startupAndMemory(const Options& o, Desktop& desktop) {
 void printWakeups(const char* what, const std::vector<Wakeups>& ours,
                   const std::vector<Wakeups>& reference, const char* goal) {
     std::vector<double> a;
+    std::vector<double> av;
     std::vector<double> b;
     for (const Wakeups& w : ours) {
         a.push_back(w.perMinute);
+        av.push_back(w.voluntaryPerMinute);
     }
     for (const Wakeups& w : reference) {
         b.push_back(w.perMinute);
     }
     std::printf("  %-34s %9.1f /min  %9.1f /min   %s\n", what, median(a), median(b), goal);
+    std::printf("      of Sorvane's, voluntary (woken from sleep): %.1f /min\n", median(av));
     std::printf("      by thread in the last window:");
     for (const auto& [thread, count] : ours.back().byThread) {
         if (count != 0) {

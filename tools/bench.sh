@@ -11,7 +11,8 @@
 #
 # Needs root (a private mount namespace puts the fixture trees on /sys and /dev) and is run
 # under nice, as every long run on a shared machine; all programs compared share that.
-# SORVANE_BENCH_ARGS passes options to bench_desktop (e.g. "--rounds 3 --idle-seconds 10").
+# SORVANE_BENCH_ARGS passes options to bench_desktop (e.g. "--rounds 3 --idle-seconds 10");
+# SORVANE_USBLAB says where the USB lab is when it is not ../shared/usblab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bench
@@ -41,7 +42,7 @@ for part in "${parts[@]}"; do
             ;;
         lab)
             printf '\n=== Search cost: USB lab, real kernel, the switch plugged in\n'
-            lab=../shared/usblab
+            lab=${SORVANE_USBLAB:-../shared/usblab}
             if [ ! -x "$lab/run-lab.sh" ]; then
                 echo "skipped: no USB lab at $lab"
                 continue

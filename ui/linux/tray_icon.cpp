@@ -6,8 +6,7 @@
 namespace sorvane::qt {
 
 TrayIcon::TrayIcon()
-    : onLine_(onLineIcon()),
-      offLine_(offLineIcon()),
+    : offLine_(offLineIcon()),
       setting_(menu_.addAction(QStringLiteral("Setting"))),
       exit_(menu_.addAction(QStringLiteral("Exit"))) {
     menu_.setObjectName(QStringLiteral("PopupMenu1"));
@@ -29,6 +28,9 @@ void TrayIcon::setImage(int index) {
         return;
     }
     image_ = index;
+    if (index == kTrayOnLine && onLine_.isNull()) {
+        onLine_ = onLineIcon();  // made when first shown: start-up needs only the grey one
+    }
     icon_.setIcon(index == kTrayOnLine ? onLine_ : offLine_);
 }
 
