@@ -216,8 +216,22 @@ void MainWindow::applyDpi(int dpi) {
     const RECT frame =
         WindowRectForClient({0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)},
                             kWindowStyle, kWindowExStyle, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, 0, 0, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    // The frame's own metrics may follow another density than the one asked for (a window
+    // that the system scales itself, or no per-monitor support): make up the difference.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int missingWidth = Scaled(kClientWidth, dpi) - client.right;
+    const int missingHeight = Scaled(kClientHeight, dpi) - client.bottom;
+    if (missingWidth != 0 || missingHeight != 0) {
+        width += missingWidth;
+        height += missingHeight;
+        SetWindowPos(window_, nullptr, 0, 0, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
     if (oldSmall) {
         DeleteObject(oldSmall);
     }

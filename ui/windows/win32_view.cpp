@@ -142,10 +142,15 @@ int Win32View::itemIndex(Control control) const {
 }
 
 void Win32View::setItemIndex(Control control, int index) {
-    if (IsDigitBox(control)) {
-        // An index outside the items clears the selection.
-        SendMessageW(window_->control(control), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (!IsDigitBox(control)) {
+        return;
     }
+    HWND box = window_->control(control);
+    // An index outside the items clears the selection.
+    if (index < 0 || index >= SendMessageW(box, CB_GETCOUNT, 0, 0)) {
+        index = -1;
+    }
+    SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 bool Win32View::enabled(Control control) const {
