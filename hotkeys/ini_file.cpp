@@ -1,6 +1,7 @@
 #include "hotkeys/ini_file.h"
 
 #include "app/decimal_integer.h"
+#include "hotkeys/narrow_path.h"
 
 #include <cctype>
 #include <filesystem>
@@ -73,11 +74,12 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error) ||
-        std::filesystem::file_size(path_, error) > kMaxFileSize || error) {
+    const std::filesystem::path file = PathFromNarrow(path_);
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kMaxFileSize || error) {
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
@@ -177,13 +179,13 @@ bool IniFile::UpdateFile() {
     dirty_ = false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path target(path_);
+    const fs::path target = PathFromNarrow(path_);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), error);
     }
     // Written beside the file and then renamed over it, so that the file is either the old
     // one or the new one, never a part of either.
-    const fs::path temporary = target.string() + ".new";
+    const fs::path temporary = PathFromNarrow(path_ + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {

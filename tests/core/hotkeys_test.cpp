@@ -211,6 +211,8 @@ TEST_F(HotkeysTest, APressWithNoSwitchOnlyLogs) {
     EXPECT_EQ(view.log, std::vector<std::string>{"\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "});
 }
 
+// Linux's rule; Windows decides by its own folders, tested with the Win32 layer.
+#ifndef _WIN32
 TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
     struct Case {
         const char* exe;
@@ -229,6 +231,7 @@ TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
         EXPECT_EQ(ChooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
     }
 }
+#endif
 
 }  // namespace
 }  // namespace sorvane::test
