@@ -29,10 +29,10 @@ TEST(CloseFilter, PostedClosesPassTheFilterAndOnlyTheLetThroughOnesAreDispatched
 
     std::vector<std::pair<HWND, UINT>> filtered;
     int asked = 0;
-    PostMessageW(window.handle(), WM_CLOSE, 0, 0);      // discarded
-    PostMessageW(window.handle(), WM_CLOSE, 0, 0);      // let through
-    PostMessageW(app.handle(), WM_DESTROY, 0, 0);       // let through, swallowed by the window
-    PostMessageW(window.handle(), WM_USER + 5, 0, 0);   // not a close: passes unasked
+    PostMessageW(window.handle(), WM_CLOSE, 0, 0);     // discarded
+    PostMessageW(window.handle(), WM_CLOSE, 0, 0);     // let through
+    PostMessageW(app.handle(), WM_DESTROY, 0, 0);      // let through, swallowed by the window
+    PostMessageW(window.handle(), WM_USER + 5, 0, 0);  // not a close: passes unasked
     PostQuitMessage(3);
     const int code = RunMessageLoop(window.handle(), [&](const MSG& m) {
         filtered.emplace_back(m.hwnd, m.message);

@@ -22,8 +22,8 @@ struct ShellCall {
 class TrayIconTest : public ::testing::Test {
 protected:
     std::unique_ptr<Win32View> makeView() {
-        auto view = std::make_unique<Win32View>(
-            nullptr, 0, [this](DWORD message, NOTIFYICONDATAW* data) {
+        auto view =
+            std::make_unique<Win32View>(nullptr, 0, [this](DWORD message, NOTIFYICONDATAW* data) {
                 const BOOL result = Shell_NotifyIconW(message, data);
                 calls.push_back({message, data->uFlags, data->hIcon, data->szTip, result});
                 return result;

@@ -13,8 +13,8 @@ namespace {
 
 std::wstring TextOf(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(),
-                                                        static_cast<int>(text.size()))));
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -110,8 +110,8 @@ TEST_F(ViewActions, TheLogShowsOneLineAnEntryAndKeepsALineFeedAsAnEmptyLine) {
 TEST_F(ViewActions, TheLogTakesNarrowTextInTheAnsiCodePage) {
     const std::string guidLine = "HID\xAA\xBA:4d1e55b2-f16f-11cf-88cb-001111000030\n";
     view.appendLog(guidLine);
-    EXPECT_EQ(TextOf(view.window().memo()), WideFromNarrow(guidLine.substr(0, guidLine.size() - 1)) +
-                                                L"\r\n");
+    EXPECT_EQ(TextOf(view.window().memo()),
+              WideFromNarrow(guidLine.substr(0, guidLine.size() - 1)) + L"\r\n");
     EXPECT_EQ(NarrowFromWide(WideFromNarrow(guidLine)), guidLine);
 }
 

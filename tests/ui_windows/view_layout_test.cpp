@@ -137,8 +137,8 @@ TEST(MainWindowLayout, TheLogIsAMultiLineReadOnlyFieldOutOfTheTabOrder) {
 
 TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) {
     MainWindow window;
-    for (const char* name : {"KVMHotKeyBox", "PC1HotKeyBox", "PC2HotKeyBox", "PC3HotKeyBox",
-                             "PC4HotKeyBox"}) {
+    for (const char* name :
+         {"KVMHotKeyBox", "PC1HotKeyBox", "PC2HotKeyBox", "PC3HotKeyBox", "PC4HotKeyBox"}) {
         SCOPED_TRACE(name);
         HWND box = window.controlNamed(name);
         EXPECT_EQ(GetWindowLongPtrW(box, GWL_STYLE) & 3, CBS_DROPDOWNLIST);

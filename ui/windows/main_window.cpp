@@ -218,8 +218,7 @@ void MainWindow::applyDpi(int dpi) {
                             kWindowStyle, kWindowExStyle, dpi);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
-    SetWindowPos(window_, nullptr, 0, 0, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     // The frame's own metrics may follow another density than the one asked for (a window
     // that the system scales itself, or no per-monitor support): make up the difference.
     RECT client{};
