@@ -84,8 +84,10 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         content.erase(0, 3);
     }
-    if (content.find("\r\n") != std::string::npos) {
-        newline_ = "\r\n";
+    // The first line end decides; a file with none gets the system's own.
+    const std::size_t firstNewline = content.find('\n');
+    if (firstNewline != std::string::npos) {
+        newline_ = firstNewline > 0 && content[firstNewline - 1] == '\r' ? "\r\n" : "\n";
     }
     std::size_t start = 0;
     while (start < content.size()) {

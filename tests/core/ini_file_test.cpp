@@ -41,7 +41,11 @@ TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
         ini.WriteInteger("HotKey", "Key1", -1);
         ini.WriteInteger("HotKey", "Key0", 3);
     }
+#ifdef _WIN32
+    EXPECT_EQ(ReadAll(path), "[HotKey]\r\nKey0=3\r\nKey1=-1\r\n");
+#else
     EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
+#endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
@@ -56,6 +60,29 @@ TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
         ini.WriteInteger("HotKey", "Key2", 9);
     }
     EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
+}
+
+// A file edited by hand, or written by the system's own INI functions, keeps its line ends
+// on every platform.
+TEST(IniFileTest, AFileKeepsItsLineEnds) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[HotKey]\r\nKey0=1\r\n", "[HotKey]\r\nKey0=1\r\nKey1=2\r\n"},
+        {"[HotKey]\nKey0=1\n", "[HotKey]\nKey0=1\nKey1=2\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto path = folder.path() / "s.INI";
+        std::ofstream(path, std::ios::binary) << c.before;
+        {
+            IniFile ini(path.string());
+            ini.WriteInteger("HotKey", "Key1", 2);
+        }
+        EXPECT_EQ(ReadAll(path), c.after);
+    }
 }
 
 TEST(IniFileTest, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
