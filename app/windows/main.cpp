@@ -10,14 +10,15 @@
 
 #include "app/startup.h"
 #include "app/windows/application_window.h"
-#include "app/windows/instance_lock.h"
 #include "app/windows/message_loop.h"
+#include "app/windows/named_mutex.h"
+#include "app/windows/running_copy.h"
 #include "app/windows/session_end.h"
+#include "app/windows/settings_location.h"
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
 #include "device/windows/win32_hid_access.h"
-#include "hotkeys/settings_path.h"
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "ui/main.h"
 #include "ui/windows/win32_view.h"
@@ -26,38 +27,6 @@ namespace sorvane::win32 {
 namespace {
 
 constexpr UINT_PTR kSearchTimerId = 1;
-
-// Open, then create: a mutex that exists is held by a running program. Creating one that
-// appeared meanwhile answers ERROR_ALREADY_EXISTS, so two copies started together cannot both
-// win. The handle stays open until the process ends.
-LockResult TryNamedMutex(const std::string& name) {
-    if (HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
-        CloseHandle(existing);
-        return LockResult::HeldElsewhere;
-    }
-    HANDLE created = CreateMutexA(nullptr, TRUE, name.c_str());
-    if (!created) {
-        return LockResult::Unavailable;
-    }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(created);
-        return LockResult::HeldElsewhere;
-    }
-    return LockResult::Acquired;
-}
-
-std::string ExecutablePath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 AppMessage CloseKind(UINT message) {
     switch (message) {
@@ -72,9 +41,11 @@ AppMessage CloseKind(UINT message) {
 
 // Everything between the application window's creation and the end of the loop. The form
 // goes before the services and windows it uses.
-void RunApplication(Win32InstanceLock& locks) {
+void RunApplication(NamedMutexLock& locks) {
     ApplicationWindow application(L"Sorvane");
-    locks.setApplicationWindow(application.handle());
+    locks.setBringForward([&application](const std::string& title) {
+        BringRunningCopyForward(application.handle(), title);
+    });
 
     Win32View view(application.handle());
     HWND mainWindow = view.window().handle();
@@ -99,9 +70,8 @@ void RunApplication(Win32InstanceLock& locks) {
         return HandleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
-    form = std::make_unique<TUSBHIDForm>(
-        FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                     SettingsPathBesideExecutable(ExecutablePath())});
+    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
+                                                      hotkeys, keys, locks, WindowsSettingsPath()});
 
     ViewEvents events;
     events.clicked = [&form](Control button) {
@@ -175,7 +145,7 @@ int main() {
     using namespace sorvane::win32;
     try {
         // Another copy runs: give way silently.
-        Win32InstanceLock locks(&TryNamedMutex);
+        NamedMutexLock locks;
         if (!AcquireProcessGuard(locks)) {
             return 0;
         }
