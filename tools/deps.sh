@@ -14,6 +14,8 @@ test_packages=(
     dpkg-dev udev desktop-file-utils
     # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386
+    # the Windows installer (CPack's NSIS generator)
+    nsis
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )

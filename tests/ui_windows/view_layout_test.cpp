@@ -119,6 +119,19 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
         const LOGFONTW font = FontOf(control);
         EXPECT_EQ(font.lfHeight, e.fontHeight);
         EXPECT_EQ(font.lfWeight, FW_BOLD);
+        // A caption fits its control, in a narrower face where the face is wide.
+        if (e.caption && e.windowClass != std::wstring(L"Edit") && *e.caption) {
+            HDC dc = GetDC(control);
+            HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, e.caption, static_cast<int>(wcslen(e.caption)), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            if (e.place.width >= 60) {
+                EXPECT_LE(extent.cx, e.place.width) << "the caption is cut off";
+            }
+        }
         EXPECT_EQ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0, e.visibleStyle);
     }
     // The panel's controls live in the hidden group box.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -62,14 +63,40 @@ std::wstring WindowFace() {
     return face;
 }
 
-HFONT BoldFont(int height, int dpi) {
+HFONT BoldFont(int height, int dpi, int averageWidth = 0) {
     LOGFONTW font{};
     font.lfHeight = -Scaled(height, dpi);
+    font.lfWidth = averageWidth;
     font.lfWeight = FW_BOLD;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
     wcsncpy(font.lfFaceName, WindowFace().c_str(), LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
+}
+
+// The controls have fixed sizes, made for a narrow face. Where the face in use is wider, a
+// caption that would be cut off is drawn a little narrower instead, never smaller: a font of
+// the same height with narrower letters, or null when the caption fits.
+constexpr int kNarrowestPercent = 70;
+constexpr int kButtonPadding = 8;
+
+HFONT NarrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
+    if (!caption || !*caption || room <= 0) {
+        return nullptr;
+    }
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, caption, static_cast<int>(wcslen(caption)), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (extent.cx <= room || metrics.tmAveCharWidth <= 0) {
+        return nullptr;
+    }
+    const int percent = std::max(kNarrowestPercent, room * 100 / static_cast<int>(extent.cx));
+    return BoldFont(height, dpi, std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
 }
 
 struct ClassSpec {
@@ -131,6 +158,9 @@ MainWindow::~MainWindow() {
     if (window_) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
+    }
+    for (HFONT font : narrowedFonts_) {
+        DeleteObject(font);
     }
     if (smallFont_) {
         DeleteObject(smallFont_);
@@ -194,6 +224,8 @@ void MainWindow::applyDpi(int dpi) {
     dpi_ = dpi;
     HFONT oldSmall = smallFont_;
     HFONT oldLarge = largeFont_;
+    std::vector<HFONT> oldNarrowed = std::move(narrowedFonts_);
+    narrowedFonts_.clear();
     smallFont_ = BoldFont(11, dpi);
     largeFont_ = BoldFont(13, dpi);
 
@@ -201,7 +233,17 @@ void MainWindow::applyDpi(int dpi) {
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const ControlPlace& place = layout[i];
         HWND child = byLayout_[i];
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(place.font)), FALSE);
+        HFONT font = fontFor(place.font);
+        if (place.kind == ControlKind::Button || place.kind == ControlKind::Label) {
+            const int padding = place.kind == ControlKind::Button ? kButtonPadding : 0;
+            const int fontHeight = place.font == FontSize::Large ? 13 : 11;
+            if (HFONT narrowed = NarrowedToFit(
+                    font, place.caption, Scaled(place.width - padding, dpi), fontHeight, dpi)) {
+                narrowedFonts_.push_back(narrowed);
+                font = narrowed;
+            }
+        }
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         int height = Scaled(place.height, dpi);
         if (place.kind == ControlKind::DigitBox) {
             SendMessageW(child, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
@@ -230,6 +272,9 @@ void MainWindow::applyDpi(int dpi) {
         height += missingHeight;
         SetWindowPos(window_, nullptr, 0, 0, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    for (HFONT font : oldNarrowed) {
+        DeleteObject(font);
     }
     if (oldSmall) {
         DeleteObject(oldSmall);

@@ -63,6 +63,7 @@ private:
     std::map<Control, HWND> controls_;
     HFONT smallFont_ = nullptr;
     HFONT largeFont_ = nullptr;
+    std::vector<HFONT> narrowedFonts_;  // for captions that would not fit
     std::vector<MessageHandler> handlers_;
     std::function<void(const ControlPlace&, WORD)> onCommand_;
 };

@@ -21,7 +21,7 @@ trap 'rm -rf "$out"' EXIT
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; fail "cpack"; }
 installer=$(ls "$out"/sorvane-*-windows-"$arch".exe)
 zip=$(ls "$out"/sorvane-*-windows-"$arch".zip)
-listing=$(unzip -l "$zip")
+listing=$(cmake -E tar tf "$zip" | sed "s/^/ /")
 grep -q ' sorvane.exe$' <<<"$listing" || fail "the zip holds no sorvane.exe"
 grep -q ' README.txt$' <<<"$listing" || fail "the zip holds no README.txt"
 
