@@ -3,7 +3,9 @@
 // and the click and the menu.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/windows/win32_view.h"
@@ -129,31 +131,26 @@ TEST_F(TrayIconTest, TheRightButtonOpensTheMenuWhereTheUserChoosesAnItem) {
     HWND w = view->window().handle();
     // The menu runs its own loop on this thread until an item is chosen; a helper picks
     // "Exit" (the last item) with the keyboard once the menu is up.
-    HANDLE helper = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-            for (int i = 0; i < 500; ++i) {
-                if (HWND popup = FindWindowW(L"#32768", nullptr); popup && IsWindowVisible(popup)) {
-                    PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
-                    PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-                    return 0;
-                }
-                Sleep(10);
+    std::atomic<bool> menuShown{false};
+    std::thread helper([&menuShown] {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND popup = FindWindowW(L"#32768", nullptr); popup && IsWindowVisible(popup)) {
+                menuShown = true;
+                PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
+                PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+                return;
             }
-            return 1;
-        },
-        nullptr, 0, nullptr);
+            Sleep(10);
+        }
+    });
     SendMessageW(w, kTrayCallbackMessage, 1, WM_RBUTTONUP);
+    helper.join();
     // The choice arrives as a posted command.
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         DispatchMessageW(&message);
     }
-    WaitForSingleObject(helper, 5000);
-    DWORD helperResult = 2;
-    GetExitCodeThread(helper, &helperResult);
-    CloseHandle(helper);
-    EXPECT_EQ(helperResult, 0u) << "the menu never showed";
+    EXPECT_TRUE(menuShown) << "the menu never showed";
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(settings, 0);
 }

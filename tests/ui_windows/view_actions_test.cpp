@@ -136,6 +136,8 @@ TEST_F(ViewActions, TheWindowIsShownCentredAndHiddenAgain) {
     EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
     EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
 
+    EXPECT_EQ(GetFocus(), control(Control::SettingExit)) << "the first in the focus order";
+
     // "Setting" while it is shown leaves it shown, where it is.
     SetWindowPos(w, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     view.showMainWindow();

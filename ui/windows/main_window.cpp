@@ -96,7 +96,8 @@ HFONT NarrowedToFit(HFONT font, const wchar_t* caption, int room, int height, in
         return nullptr;
     }
     const int percent = std::max(kNarrowestPercent, room * 100 / static_cast<int>(extent.cx));
-    return BoldFont(height, dpi, std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
+    return BoldFont(height, dpi,
+                    std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
 }
 
 struct ClassSpec {
@@ -325,6 +326,13 @@ void MainWindow::showCentred() {
     ShowWindow(window_, SW_SHOW);
     BringWindowToTop(window_);
     SetForegroundWindow(window_);
+    // The keyboard starts at the first control of the focus order, as in a dialog.
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(window_, focus)) {
+        if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) {
+            SetFocus(first);
+        }
+    }
 }
 
 void MainWindow::hide() {
