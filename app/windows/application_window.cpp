@@ -28,7 +28,7 @@ ApplicationWindow::~ApplicationWindow() {
     DestroyWindow(window_);
 }
 
-void ApplicationWindow::addMessageHandler(MessageHandler handler) {
+void ApplicationWindow::addMessageHandler(WindowMessageHandler handler) {
     handlers_.push_back(std::move(handler));
 }
 
@@ -41,7 +41,7 @@ LRESULT CALLBACK ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM
     }
     auto* self = reinterpret_cast<ApplicationWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (self) {
-        for (const MessageHandler& handler : self->handlers_) {
+        for (const WindowMessageHandler& handler : self->handlers_) {
             LRESULT result = 0;
             if (handler(message, wParam, lParam, result)) {
                 return result;

@@ -5,14 +5,16 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
-
-#include "ui/windows/main_window.h"
 
 namespace sorvane::win32 {
 
 inline constexpr const wchar_t* kApplicationWindowClass = L"TApplication";
+
+// A handler of one kind of window message; true when it took the message, with its result.
+using WindowMessageHandler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
 
 class ApplicationWindow {
 public:
@@ -23,13 +25,13 @@ public:
 
     HWND handle() const { return window_; }
     // Asked in the order added, before the window's own handling.
-    void addMessageHandler(MessageHandler handler);
+    void addMessageHandler(WindowMessageHandler handler);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
     HWND window_ = nullptr;
-    std::vector<MessageHandler> handlers_;
+    std::vector<WindowMessageHandler> handlers_;
 };
 
 }  // namespace sorvane::win32

@@ -9,14 +9,13 @@
 #include "app/windows/message_loop.h"
 #include "app/windows/running_copy.h"
 #include "app/windows/session_end.h"
-#include "ui/windows/main_window.h"
 
 namespace sorvane::win32 {
 namespace {
 
 TEST(CloseFilter, PostedClosesPassTheFilterAndOnlyTheLetThroughOnesAreDispatched) {
     ApplicationWindow app(L"Filter test");
-    MainWindow window(app.handle());
+    ApplicationWindow window(L"Filter test main");
     int closesSeen = 0;
     window.addMessageHandler([&](UINT m, WPARAM, LPARAM, LRESULT& r) {
         if (m != WM_CLOSE) {

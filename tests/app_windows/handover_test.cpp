@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "app/windows/application_window.h"
 #include "app/windows/win32_ui_handover.h"
-#include "ui/windows/main_window.h"
 
 namespace sorvane::win32 {
 namespace {
@@ -31,7 +31,7 @@ protected:
         }
     }
 
-    MainWindow window;
+    ApplicationWindow window{L"Sorvane test host"};
     Win32UiHandover handover{window.handle()};
 };
 

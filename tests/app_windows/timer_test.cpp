@@ -1,8 +1,8 @@
 // The search timer: SetTimer on the main window, ticks only while enabled.
 #include <gtest/gtest.h>
 
+#include "app/windows/application_window.h"
 #include "app/windows/win32_timer.h"
-#include "ui/windows/main_window.h"
 
 namespace sorvane::win32 {
 namespace {
@@ -26,7 +26,7 @@ protected:
         }
     }
 
-    MainWindow window;
+    ApplicationWindow window{L"Sorvane test host"};
     int ticks = 0;
     Win32Timer timer{window.handle(), 7, [this] { ++ticks; }};
 };
