@@ -8,19 +8,19 @@ namespace sorvane {
 
 namespace {
 
-bool IsBlank(char c) {
+bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 }  // namespace
 
-bool ParseDecimalInteger(const std::string& text, int& value) {
+bool parseDecimalInteger(const std::string& text, int& value) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
+    while (begin < end && isBlank(text[begin])) {
         ++begin;
     }
-    while (end > begin && IsBlank(text[end - 1])) {
+    while (end > begin && isBlank(text[end - 1])) {
         --end;
     }
     std::size_t digits = begin;

@@ -7,6 +7,6 @@ namespace sorvane {
 
 // An optional sign and decimal digits, with blanks around them allowed; within the range of
 // an int. Anything else (empty text, letters, hex, an overflow) is not an integer.
-bool ParseDecimalInteger(const std::string& text, int& value);
+bool parseDecimalInteger(const std::string& text, int& value);
 
 }  // namespace sorvane

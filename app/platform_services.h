@@ -36,6 +36,14 @@ public:
     virtual void showError(const std::string& text) = 0;
 };
 
+// Short messages for the person at the computer about something they can act on (a hotkey
+// that another program holds, say), where no window of ours is shown.
+class IUserNotices {
+public:
+    virtual ~IUserNotices() = default;
+    virtual void notice(const std::string& text) = 0;
+};
+
 // Named, per-user locks that vanish with their process.
 enum class LockResult {
     Acquired,       // this process now holds it until it ends

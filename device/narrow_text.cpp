@@ -11,7 +11,7 @@ namespace {
 #ifdef _WIN32
 // Appends the ANSI code page's form of one character (one or two UTF-16 units). False when
 // the code page has no form for it: no stand-in character and no look-alike is put there.
-bool AppendNarrow(std::string& out, const char16_t* units, int count) {
+bool appendNarrow(std::string& out, const char16_t* units, int count) {
     char bytes[8];
     BOOL usedDefault = FALSE;
     const int length =
@@ -25,7 +25,7 @@ bool AppendNarrow(std::string& out, const char16_t* units, int count) {
 }
 #else
 // Appends the UTF-8 form of one code point.
-void AppendUtf8(std::string& out, char32_t cp) {
+void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -44,30 +44,30 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 #endif
 
-bool IsHighSurrogate(char16_t u) {
+bool isHighSurrogate(char16_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
-bool IsLowSurrogate(char16_t u) {
+bool isLowSurrogate(char16_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
 }  // namespace
 
-std::string NarrowFromDeviceString(const std::u16string& text, std::size_t maxBytes) {
+std::string narrowFromDeviceString(const std::u16string& text, std::size_t maxBytes) {
     std::string out;
     for (std::size_t i = 0; i < text.size() && text[i] != u'\0'; ++i) {
         const std::size_t first = i;
-        if (IsHighSurrogate(text[i])) {
-            if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) {
+        if (isHighSurrogate(text[i])) {
+            if (i + 1 >= text.size() || !isLowSurrogate(text[i + 1])) {
                 return {};
             }
             ++i;
-        } else if (IsLowSurrogate(text[i])) {
+        } else if (isLowSurrogate(text[i])) {
             return {};
         }
         std::string one;
 #ifdef _WIN32
-        if (!AppendNarrow(one, text.data() + first, static_cast<int>(i + 1 - first))) {
+        if (!appendNarrow(one, text.data() + first, static_cast<int>(i + 1 - first))) {
             return {};
         }
 #else
@@ -76,7 +76,7 @@ std::string NarrowFromDeviceString(const std::u16string& text, std::size_t maxBy
             cp = 0x10000 + ((static_cast<char32_t>(text[first]) - 0xD800) << 10) +
                  (static_cast<char32_t>(text[i]) - 0xDC00);
         }
-        AppendUtf8(one, cp);
+        appendUtf8(one, cp);
 #endif
         if (out.size() + one.size() > maxBytes) {
             break;

@@ -19,6 +19,6 @@ inline constexpr const char* kGuidLogFormat =
 // Converts a device string (ending at its first NUL, if any) to at most maxBytes of narrow
 // text, cut at a whole character. A string that cannot be converted (a lone surrogate) gives
 // an empty text, and so does, on Windows, a character that the ANSI code page lacks.
-std::string NarrowFromDeviceString(const std::u16string& text, std::size_t maxBytes);
+std::string narrowFromDeviceString(const std::u16string& text, std::size_t maxBytes);
 
 }  // namespace sorvane

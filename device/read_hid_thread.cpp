@@ -2,11 +2,9 @@
 
 #include <chrono>
 
-#include "ui/main.h"
-
 namespace sorvane {
 
-TReadHIDThread::TReadHIDThread(TUSBHIDForm& form) : form_(form) {}
+TReadHIDThread::TReadHIDThread(IReaderHost& host, IHidAccess& hid) : host_(host), hid_(hid) {}
 
 TReadHIDThread::~TReadHIDThread() {
     Terminate();
@@ -42,42 +40,23 @@ void TReadHIDThread::Execute() {
             for (std::size_t i = 0; i < kOutReportLength; ++i) {
                 InBuffer[i] = 0;
             }
-            const HidHandle handle = form_.ReadHandle.load();
-            if (handle != kInvalidHidHandle) {
-                Reading = form_.hid().read(handle, InBuffer.data(), InBuffer.size(), BytesRead);
+            const HidHandle handle = host_.readHandle();
+            if (handle == kInvalidHidHandle) {
+                // The link went away between two reads (a rescan whose reopen failed): there
+                // is nothing to read and nothing to report, so go back to watching.
+                Reading = 0;
+                continue;
             }
+            Reading = hid_.read(handle, InBuffer.data(), InBuffer.size(), BytesRead);
             if (Reading != 0) {
-                form_.handover().runOnUiThread([this] { form_.ReportReceived(); });
+                host_.reportRead(InBuffer);
             } else {
-                form_.handover().runOnUiThread([this] { form_.DeviceLost(); });
+                host_.readFailed(handle);
             }
-        } else if (form_.LinkState.load() == kLinkOpen) {
+        } else if (host_.linkOpen()) {
             Reading = 1;
         }
     }
-}
-
-// The reader's two notifications run on the UI thread while the reader waits for them.
-
-void TUSBHIDForm::ReportReceived() {
-    if (LinkState.load() != kLinkOpen) {
-        return;
-    }
-    const InReportBuffer& in = ReadThread->InBuffer;
-    Log(kReadLogFormat, in[0], in[1], in[2], in[3], in[4]);
-    if (in[0] == REPORT_ID) {
-        s_.view.setTrayImage(kTrayOnLine);
-        DeviceReady = kDeviceReadyValue;
-        s_.view.setEnabled(Control::HIDWrite, true);
-    }
-}
-
-void TUSBHIDForm::DeviceLost() {
-    CloseHandles();
-    s_.FingHIDTimer.setEnabled(true);
-    s_.view.setTrayImage(kTrayOffLine);
-    DeviceReady = kNoDevice;
-    LinkState.store(kLinkSearching);
 }
 
 }  // namespace sorvane

@@ -1,28 +1,41 @@
 // TReadHIDThread: waits for the switch's input reports on its own thread and hands each one
-// to the UI thread, or tells it the switch is gone when a read fails.
+// to its host, or tells it the switch is gone when a read fails.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
 
+#include "device/hid_access.h"
 #include "device/reports.h"
 
 namespace sorvane {
 
-class TUSBHIDForm;
-
 inline constexpr int kReaderWatchIntervalMs = 300;
+
+// What the reader needs of whoever owns the link. Called on the reader thread.
+class IReaderHost {
+public:
+    virtual ~IReaderHost() = default;
+    // Whether the link is open, so that reading may begin.
+    virtual bool linkOpen() const = 0;
+    // The handle to read from, or kInvalidHidHandle when there is none.
+    virtual HidHandle readHandle() const = 0;
+    // A report was read from `handle`. Returns once the host has dealt with it: the buffer
+    // stays untouched until then.
+    virtual void reportRead(const InReportBuffer& report) = 0;
+    // A read on `handle` failed. Returns once the host has dealt with it.
+    virtual void readFailed(HidHandle handle) = 0;
+};
 
 class TReadHIDThread {
 public:
     // Created suspended: nothing runs until Start().
-    explicit TReadHIDThread(TUSBHIDForm& form);
+    TReadHIDThread(IReaderHost& host, IHidAccess& hid);
     // Requests termination and waits for the loop to end. Whoever destroys the reader first
-    // makes sure a read in progress ends (by closing its handle) and that the hand-over to the
-    // UI thread no longer blocks.
+    // makes sure a read in progress ends (by closing its handle) and that the host no longer
+    // blocks the reader.
     ~TReadHIDThread();
     TReadHIDThread(const TReadHIDThread&) = delete;
     TReadHIDThread& operator=(const TReadHIDThread&) = delete;
@@ -34,22 +47,22 @@ public:
     void Terminate();
     bool Started() const { return thread_.joinable(); }
 
-    // Owned by the reader thread; the UI thread reads InBuffer only inside ReportReceived,
-    // while the reader waits for it.
-    InReportBuffer InBuffer{};
-    std::uint32_t BytesRead = 0;
-    std::int32_t Reading = 0;
-
 private:
     void Execute();
     // Sleeps the watch interval; false when termination was requested meanwhile.
     bool WaitWatchInterval();
 
-    TUSBHIDForm& form_;
+    IReaderHost& host_;
+    IHidAccess& hid_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool terminated_ = false;  // guarded by mutex_
+
+    // Owned by the reader thread.
+    InReportBuffer InBuffer{};
+    std::uint32_t BytesRead = 0;
+    std::int32_t Reading = 0;
 };
 
 }  // namespace sorvane

@@ -1,10 +1,11 @@
 // The three global hotkeys: their ids, the keys that store their digits and their targets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "device/reports.h"
-#include "ui/view.h"
 
 namespace sorvane {
 
@@ -18,22 +19,27 @@ inline constexpr int kDefaultDigit = 1;
 struct HotkeyBinding {
     int id;
     const char* iniKey;
-    Control box;
     std::uint8_t target;
+    const char* action;  // what it does, in words for the user
 };
 
 inline constexpr HotkeyBinding kHotkeyBindings[] = {
-    {HOTKEY_KVM, "Key0", Control::KVMHotKeyBox, kTargetKvm},
-    {HOTKEY_AUDIO, "Key1", Control::PC1HotKeyBox, kTargetAudio},
-    {HOTKEY_ALL, "Key2", Control::PC2HotKeyBox, kTargetAll},
+    {HOTKEY_KVM, "Key0", kTargetKvm, "KVM switch"},
+    {HOTKEY_AUDIO, "Key1", kTargetAudio, "audio switch"},
+    {HOTKEY_ALL, "Key2", kTargetAll, "all switch"},
 };
+inline constexpr std::size_t kHotkeyCount = sizeof(kHotkeyBindings) / sizeof(kHotkeyBindings[0]);
 
 // Virtual key of Ctrl+Alt+digit: the digit keys start at 0x30, and a stored value is used
 // unchanged, so 17 gives 0x41 ('A') and -1 (no selection) gives 0x2F. A value so far out that
 // it names no key at all gives 0, which no system can register.
-constexpr unsigned DigitVirtualKey(int digit) {
+constexpr unsigned digitVirtualKey(int digit) {
     const long long key = 0x30LL + digit;
     return key > 0 && key <= 0xFF ? static_cast<unsigned>(key) : 0U;
 }
+
+// How the user writes Ctrl+Alt and a virtual key: "Ctrl+Alt+1", "Ctrl+Alt+A"; a key that is
+// neither a digit nor a letter shows its code.
+std::string hotkeyText(unsigned virtualKey);
 
 }  // namespace sorvane

@@ -16,7 +16,7 @@ namespace {
 // A settings file is a few lines; anything bigger than this is not ours and is read as empty.
 constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
 
-std::string Trim(const std::string& text) {
+std::string trim(const std::string& text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
@@ -28,7 +28,7 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool equalNoCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -42,8 +42,8 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 }
 
 // The name of a "[Section]" line, or false for any other line.
-bool SectionName(const std::string& line, std::string& name) {
-    const std::string trimmed = Trim(line);
+bool sectionName(const std::string& line, std::string& name) {
+    const std::string trimmed = trim(line);
     if (trimmed.size() < 2 || trimmed.front() != '[') {
         return false;
     }
@@ -51,13 +51,13 @@ bool SectionName(const std::string& line, std::string& name) {
     if (close == std::string::npos) {
         return false;
     }
-    name = Trim(trimmed.substr(1, close - 1));
+    name = trim(trimmed.substr(1, close - 1));
     return true;
 }
 
 // Splits a "Key=Value" line; false for lines without '=' and for comments.
-bool KeyValue(const std::string& line, std::string& key, std::string& value) {
-    const std::string trimmed = Trim(line);
+bool keyValue(const std::string& line, std::string& key, std::string& value) {
+    const std::string trimmed = trim(line);
     if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') {
         return false;
     }
@@ -65,8 +65,8 @@ bool KeyValue(const std::string& line, std::string& key, std::string& value) {
     if (equals == std::string::npos) {
         return false;
     }
-    key = Trim(trimmed.substr(0, equals));
-    value = Trim(trimmed.substr(equals + 1));
+    key = trim(trimmed.substr(0, equals));
+    value = trim(trimmed.substr(equals + 1));
     return true;
 }
 
@@ -111,7 +111,7 @@ IniFile::~IniFile() {
 long IniFile::FindSection(const std::string& section) const {
     std::string name;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (SectionName(lines_[i], name) && EqualNoCase(name, section)) {
+        if (sectionName(lines_[i], name) && equalNoCase(name, section)) {
             return static_cast<long>(i);
         }
     }
@@ -126,10 +126,10 @@ long IniFile::FindKey(const std::string& section, const std::string& key) const 
     std::string name;
     std::string value;
     for (std::size_t i = static_cast<std::size_t>(header) + 1; i < lines_.size(); ++i) {
-        if (SectionName(lines_[i], name)) {
+        if (sectionName(lines_[i], name)) {
             break;
         }
-        if (KeyValue(lines_[i], name, value) && EqualNoCase(name, key)) {
+        if (keyValue(lines_[i], name, value) && equalNoCase(name, key)) {
             return static_cast<long>(i);
         }
     }
@@ -141,8 +141,8 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
     std::string name;
     std::string text;
     int value = 0;
-    if (line >= 0 && KeyValue(lines_[static_cast<std::size_t>(line)], name, text) &&
-        ParseDecimalInteger(text, value)) {
+    if (line >= 0 && keyValue(lines_[static_cast<std::size_t>(line)], name, text) &&
+        parseDecimalInteger(text, value)) {
         return value;
     }
     return fallback;
@@ -163,8 +163,8 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, i
             std::size_t at = static_cast<std::size_t>(header) + 1;
             std::string name;
             std::size_t lastContent = at;
-            for (; at < lines_.size() && !SectionName(lines_[at], name); ++at) {
-                if (!Trim(lines_[at]).empty()) {
+            for (; at < lines_.size() && !sectionName(lines_[at], name); ++at) {
+                if (!trim(lines_[at]).empty()) {
                     lastContent = at + 1;
                 }
             }

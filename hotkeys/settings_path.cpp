@@ -9,7 +9,7 @@ namespace sorvane {
 
 namespace fs = std::filesystem;
 
-std::string SettingsPathBesideExecutable(const std::string& executablePath) {
+std::string settingsPathBesideExecutable(const std::string& executablePath) {
     // Plain text work, so that a narrow name goes through unchanged on every platform.
 #ifdef _WIN32
     const std::size_t separator = executablePath.find_last_of("\\/");
@@ -27,7 +27,7 @@ std::string SettingsPathBesideExecutable(const std::string& executablePath) {
 
 namespace {
 
-bool SameFolder(const fs::path& a, const fs::path& b) {
+bool sameFolder(const fs::path& a, const fs::path& b) {
     std::error_code error;
     if (fs::equivalent(a, b, error)) {
         return true;
@@ -37,16 +37,16 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string ChooseSettingsPath(const std::string& executablePath,
+std::string chooseSettingsPath(const std::string& executablePath,
                                const std::string& installedBinDir, const std::string& configHome) {
     const fs::path executable = PathFromNarrow(executablePath);
     if (!installedBinDir.empty() && !configHome.empty() &&
-        SameFolder(executable.parent_path(), PathFromNarrow(installedBinDir))) {
+        sameFolder(executable.parent_path(), PathFromNarrow(installedBinDir))) {
         fs::path perUser = PathFromNarrow(configHome) / "sorvane" / executable.filename();
         perUser.replace_extension(".INI");
         return NarrowFromPath(perUser);
     }
-    return SettingsPathBesideExecutable(executablePath);
+    return settingsPathBesideExecutable(executablePath);
 }
 
 }  // namespace sorvane

@@ -8,7 +8,7 @@
 
 namespace sorvane {
 
-QImage RenderIcon(const QString& svgPath, int size, QString& error) {
+QImage renderIcon(const QString& svgPath, int size, QString& error) {
     if (size < 1 || size > kMaxIconSize) {
         error = QStringLiteral("icon size %1 is outside 1 to %2").arg(size).arg(kMaxIconSize);
         return {};
@@ -31,8 +31,8 @@ QImage RenderIcon(const QString& svgPath, int size, QString& error) {
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-bool WriteIconPng(const QString& svgPath, int size, const QString& pngPath, QString& error) {
-    const QImage image = RenderIcon(svgPath, size, error);
+bool writeIconPng(const QString& svgPath, int size, const QString& pngPath, QString& error) {
+    const QImage image = renderIcon(svgPath, size, error);
     if (image.isNull()) {
         return false;
     }

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QString error;
-    if (!sorvane::WriteIconPng(QString::fromLocal8Bit(argv[1]), size,
+    if (!sorvane::writeIconPng(QString::fromLocal8Bit(argv[1]), size,
                                QString::fromLocal8Bit(argv[3]), error)) {
         std::fprintf(stderr, "sorvane_render_icon: %s\n", qPrintable(error));
         return 1;

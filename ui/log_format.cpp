@@ -4,7 +4,7 @@
 
 namespace sorvane {
 
-std::string FormatV(const char* format, std::va_list args) {
+std::string formatV(const char* format, std::va_list args) {
     std::va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);

@@ -6,6 +6,6 @@
 
 namespace sorvane {
 
-std::string FormatV(const char* format, std::va_list args);
+std::string formatV(const char* format, std::va_list args);
 
 }  // namespace sorvane

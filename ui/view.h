@@ -59,9 +59,36 @@ public:
     virtual void appendLog(const std::string& entry) = 0;
 
     virtual void setTrayImage(int index) = 0;
+    // The tray icon's tooltip, one or more lines of narrow text.
+    virtual void setTrayToolTip(const std::string& text) = 0;
 
     // Ends the event loop; the process then exits with code 0.
     virtual void quitApplication() = 0;
+};
+
+// What the user does in the window and the tray, as the form's handlers take it. A view
+// forwards each action here; it knows nothing else of the form.
+class IViewEvents {
+public:
+    virtual ~IViewEvents() = default;
+
+    virtual void Button_KVMClick() = 0;
+    virtual void Button_OTPClick() = 0;
+    virtual void Button_AllClick() = 0;
+    virtual void Button3Click() = 0;
+    virtual void Button4Click() = 0;
+    virtual void SettingExitClick() = 0;
+    virtual void HIDStartClick() = 0;
+    virtual void HIDWriteClick() = 0;
+    virtual void HIDEchoClick() = 0;
+    // The user picked a digit in one of the hotkey boxes (not a selection made by code).
+    virtual void PC1HotKeyBoxChange(Control sender) = 0;
+    // A primary click on the tray icon, and the tray menu's two items.
+    virtual void TrayIcon1Click() = 0;
+    virtual void Setting1Click() = 0;
+    virtual void exit1Click() = 0;
+    // A close request that reaches the main window; true when it goes ahead.
+    virtual bool WMClose() = 0;
 };
 
 }  // namespace sorvane

@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -53,14 +55,21 @@ void CloseRequests::blockSignalsEarly() {
 }
 
 CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
-                             std::function<void()> onSessionEnd)
+                             std::function<void()> onSessionEnd, const SignalFdMaker& makeSignalFd)
     : onCloseRequest_(std::move(onCloseRequest)), onSessionEnd_(std::move(onSessionEnd)) {
     // Harmless if main already did it; needed for this thread at least, or signalfd sees
     // nothing: an unblocked signal is acted on before it could be read.
     blockSignalsEarly();
     const sigset_t set = closeSignals();
-    signalFd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (signalFd_ >= 0) {
+    signalFd_ = makeSignalFd ? makeSignalFd(set) : ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd_ < 0) {
+        const int error = errno;
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        std::fprintf(stderr,
+                     "Sorvane: cannot take close requests by signal (%s); SIGTERM, SIGINT and "
+                     "SIGHUP end it at once.\n",
+                     std::strerror(error));
+    } else {
         notifier_ = std::make_unique<QSocketNotifier>(signalFd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
                          [this] { readSignals(); });

@@ -3,6 +3,8 @@
 
 #include <QMetaObject>
 
+#include <signal.h>
+
 #include <functional>
 #include <memory>
 
@@ -22,7 +24,7 @@ class DisplayLossExit;
 // - SIGHUP, the session manager's save requests (commitDataRequest, saveStateRequest) and the
 //   loss of the X display: the session ends. onSessionEnd runs once, whichever comes first,
 //   and is expected to end the program at once with exit code 0. On display loss the process
-//   ends with exit(0) as soon as onSessionEnd returns (see display_loss_exit.h).
+//   ends with status 0 (_Exit) as soon as onSessionEnd returns (see display_loss_exit.h).
 // Nothing runs in a signal handler: the signals stay blocked and are read from a signalfd
 // watched by the event loop. A signal that arrived before this object existed is still pending
 // and is delivered once the event loop runs.
@@ -37,7 +39,13 @@ public:
 
     // On the UI thread, once the QApplication exists; destroy it before the QApplication.
     // The signals stay blocked afterwards, so a late one cannot kill the process mid-teardown.
-    CloseRequests(std::function<void()> onCloseRequest, std::function<void()> onSessionEnd);
+    // If the signals cannot be read (no signalfd can be made), they are unblocked again in
+    // this thread, so that they end the program as they would any other: blocked and never
+    // read, nothing but SIGKILL could end it. `makeSignalFd` stands in for signalfd(2) in
+    // tests.
+    using SignalFdMaker = std::function<int(const sigset_t& wanted)>;
+    CloseRequests(std::function<void()> onCloseRequest, std::function<void()> onSessionEnd,
+                  const SignalFdMaker& makeSignalFd = nullptr);
     ~CloseRequests();
     CloseRequests(const CloseRequests&) = delete;
     CloseRequests& operator=(const CloseRequests&) = delete;

@@ -6,7 +6,7 @@
 
 namespace sorvane {
 
-std::string MissingDisplayReason() {
+std::string missingDisplayReason() {
     // A platform chosen by hand (offscreen, say) is the user's to vouch for.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform != nullptr && platform[0] != '\0') {

@@ -6,6 +6,6 @@
 namespace sorvane {
 
 // Empty when Qt can start; otherwise the reason, for the user.
-std::string MissingDisplayReason();
+std::string missingDisplayReason();
 
 }  // namespace sorvane

@@ -33,10 +33,12 @@ bool onUiThread() {
     return std::this_thread::get_id() == g_uiThread.load();
 }
 
-// Runs onLost once, on the UI thread, then ends the process with exit(0). A second report of
+// Runs onLost once, on the UI thread, then ends the process with status 0. A second report of
 // the loss, from inside onLost (an Xlib call there) or from another thread, ends it at once:
-// going back would let Qt or Xlib exit(1). From inside exit()'s own clean-up, where exit() must
-// not be called again, only _Exit is left.
+// going back would let Qt or Xlib exit(1). The end is _Exit, not exit: this runs inside Qt's
+// message handler or Xlib's error handler while other threads (the reader, Qt's own) still
+// run, and exit()'s static destructors would race them. Nothing is lost by skipping them: the
+// settings file is written whole when it changes, and the output is flushed here.
 [[noreturn]] void endProcess() {
     auto expected = Stage::Running;
     if (onUiThread() && g_stage.compare_exchange_strong(expected, Stage::RunningOnLost)) {
@@ -48,9 +50,7 @@ bool onUiThread() {
             }
         }
     }
-    if (g_stage.exchange(Stage::Exiting) != Stage::Exiting) {
-        std::exit(0);
-    }
+    g_stage.store(Stage::Exiting);
     std::fflush(nullptr);
     std::_Exit(0);
 }

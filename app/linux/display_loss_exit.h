@@ -16,8 +16,9 @@ namespace sorvane {
 // calls exit(1) as soon as control returns to it.
 //
 // So this takes both paths over, and on either runs onLost and then ends the process with
-// exit(0) in place of exit(1): the same way out, with the right status and without the
-// misleading error text.
+// status 0 in place of exit(1), without the misleading error text. It ends with _Exit after
+// flushing the output, since static destructors run by exit() would race the threads that
+// still run.
 // - Qt's path: a message handler. A warning on the UI thread while xcb_connection_has_error()
 //   reports Qt's connection broken means Qt is about to exit(1). Every other message goes on
 //   to the handler installed before.

@@ -4,39 +4,41 @@
 #include <QSystemTrayIcon>
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 
+#include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/display_check.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
-#include "app/linux/settings_location.h"
-#include "app/startup.h"
+#include "app/linux/stderr_notices.h"
+#include "app/process_guard.h"
 #include "device/linux/hidraw_access.h"
+#include "form/main.h"
+#include "hotkeys/linux/settings_location.h"
 #include "hotkeys/linux/x11_hotkey_services.h"
 #include "ui/linux/qt_view.h"
-#include "ui/main.h"
 
 namespace sorvane {
 namespace {
 
 // Everything between the application's creation and the end of its loop. Returns when the
 // loop has ended; the form and the services go before the application.
-void RunApplication(QApplication& app, NamedLock& locks) {
+void runApplication(QApplication& app, NamedLock& locks) {
     qt::QtView view;
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;
     HidrawAccess hid;
+    StderrNotices notices;
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
-                                                      LinuxSettingsPath()});
+                                                      notices, linuxSettingsPath()});
     view.attachForm(*form);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
@@ -70,7 +72,7 @@ int main(int argc, char** argv) {
     // Before any thread starts, so that close requests reach the UI thread only.
     CloseRequests::blockSignalsEarly();
 
-    const std::string noDisplay = MissingDisplayReason();
+    const std::string noDisplay = missingDisplayReason();
     if (!noDisplay.empty()) {
         std::fprintf(stderr, "Sorvane cannot start: %s.\n", noDisplay.c_str());
         return 1;
@@ -78,7 +80,7 @@ int main(int argc, char** argv) {
 
     // Another copy runs: give way silently.
     NamedLock locks;
-    if (!AcquireProcessGuard(locks)) {
+    if (!acquireProcessGuard(locks)) {
         return 0;
     }
 
@@ -91,13 +93,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
     QApplication::setApplicationName(QStringLiteral("sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));
-    try {
-        RunApplication(app, locks);
-    } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"), QString::fromUtf8(error.what()));
-    } catch (...) {
-        QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
-                              QStringLiteral("An unexpected error ended Sorvane."));
-    }
-    return 0;
+    // An error that escapes is shown, and the exit status says the program failed.
+    return runGuarded([&] { runApplication(app, locks); },
+                      [](const std::string& text) {
+                          QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
+                                                QString::fromUtf8(text.c_str()));
+                      });
 }

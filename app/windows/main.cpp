@@ -8,7 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/startup.h"
+#include "app/guarded_run.h"
+#include "app/process_guard.h"
 #include "app/windows/application_window.h"
 #include "app/windows/message_loop.h"
 #include "app/windows/named_mutex.h"
@@ -19,8 +20,8 @@
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
 #include "device/windows/win32_hid_access.h"
+#include "form/main.h"
 #include "hotkeys/windows/win32_hotkeys.h"
-#include "ui/main.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
@@ -28,7 +29,18 @@ namespace {
 
 constexpr UINT_PTR kSearchTimerId = 1;
 
-AppMessage CloseKind(UINT message) {
+// Notices for the user as a balloon at the tray icon: no window of ours is shown, and a
+// program without a console has no standard error a user would read.
+class TrayNotices final : public IUserNotices {
+public:
+    explicit TrayNotices(Win32View& view) : view_(view) {}
+    void notice(const std::string& text) override { view_.tray().showNotice(text); }
+
+private:
+    Win32View& view_;
+};
+
+AppMessage closeKind(UINT message) {
     switch (message) {
         case WM_CLOSE:
             return AppMessage::Close;
@@ -41,10 +53,10 @@ AppMessage CloseKind(UINT message) {
 
 // Everything between the application window's creation and the end of the loop. The form
 // goes before the services and windows it uses.
-void RunApplication(NamedMutexLock& locks) {
+void runApplication(NamedMutexLock& locks) {
     ApplicationWindow application(L"Sorvane");
     locks.setBringForward([&application](const std::string& title) {
-        BringRunningCopyForward(application.handle(), title);
+        bringRunningCopyForward(application.handle(), title);
     });
 
     Win32View view(application.handle());
@@ -54,6 +66,7 @@ void RunApplication(NamedMutexLock& locks) {
     Win32Timer timer(mainWindow, kSearchTimerId, [&form] { form->FingHIDTimerTimer(); });
     Win32UiHandover handover(mainWindow);
     Win32MessageBox messageBox;
+    TrayNotices notices(view);
     Win32HidAccess hid;
     Win32Hotkeys hotkeys(mainWindow, [&form](int id) { form->WMHotKey(id); });
     KeybdEventInjector keys;
@@ -64,60 +77,21 @@ void RunApplication(NamedMutexLock& locks) {
             return timer.handleMessage(message, wParam, lParam, result) ||
                    hotkeys.handleMessage(message, wParam, lParam, result) ||
                    handover.handleMessage(message, wParam, lParam, result) ||
-                   HandleSessionEnd(message, wParam, lParam, result, endSession);
+                   handleSessionEnd(message, wParam, lParam, result, endSession);
         });
     application.addMessageHandler([&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-        return HandleSessionEnd(message, wParam, lParam, result, endSession);
+        return handleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       hotkeys, keys, locks, WindowsSettingsPath()});
 
-    ViewEvents events;
-    events.clicked = [&form](Control button) {
-        switch (button) {
-            case Control::Button_KVM:
-                form->Button_KVMClick();
-                break;
-            case Control::Button_OTP:
-                form->Button_OTPClick();
-                break;
-            case Control::Button_All:
-                form->Button_AllClick();
-                break;
-            case Control::Button3:
-                form->Button3Click();
-                break;
-            case Control::Button4:
-                form->Button4Click();
-                break;
-            case Control::SettingExit:
-                form->SettingExitClick();
-                break;
-            case Control::HIDStart:
-                form->HIDStartClick();
-                break;
-            case Control::HIDWrite:
-                form->HIDWriteClick();
-                break;
-            case Control::HIDEcho:
-                form->HIDEchoClick();
-                break;
-            default:
-                break;
-        }
-    };
-    events.digitPicked = [&form](Control box) { form->PC1HotKeyBoxChange(box); };
-    events.trayClicked = [&form] { form->TrayIcon1Click(); };
-    events.settingChosen = [&form] { form->Setting1Click(); };
-    events.exitChosen = [&form] { form->exit1Click(); };
-    events.closeRequested = [&form] { form->WMClose(); };
-    view.setEvents(events);
+    view.attachEvents(*form);
 
     form->FormCreate();
     if (!form->terminateRequested()) {
-        RunMessageLoop(mainWindow, [&](const MSG& message) {
-            const AppMessage kind = CloseKind(message.message);
+        runMessageLoop(mainWindow, [&](const MSG& message) {
+            const AppMessage kind = closeKind(message.message);
             if (kind == AppMessage::Other || !message.hwnd) {
                 return false;
             }
@@ -132,7 +106,7 @@ void RunApplication(NamedMutexLock& locks) {
     }
     // Nothing may reach the form from here on: a reader waiting for the UI thread is let go
     // before the form ends it.
-    view.setEvents({});
+    view.detachEvents();
     handover.shutDown();
     form.reset();
 }
@@ -143,21 +117,17 @@ void RunApplication(NamedMutexLock& locks) {
 int main() {
     using namespace sorvane;
     using namespace sorvane::win32;
-    try {
-        // Another copy runs: give way silently.
-        NamedMutexLock locks;
-        if (!AcquireProcessGuard(locks)) {
-            return 0;
-        }
-        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-        InitCommonControlsEx(&controls);
-        RunApplication(locks);
-        return 0;
-    } catch (const std::exception& error) {
-        Win32MessageBox().showError(error.what());
-    } catch (...) {
-        Win32MessageBox().showError("An unexpected error ended Sorvane.");
-    }
-    // A failure does not report success.
-    return 1;
+    // An error that escapes is shown, and the exit status says the program failed.
+    return runGuarded(
+        [] {
+            // Another copy runs: give way silently.
+            NamedMutexLock locks;
+            if (!acquireProcessGuard(locks)) {
+                return;
+            }
+            INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+            InitCommonControlsEx(&controls);
+            runApplication(locks);
+        },
+        [](const std::string& text) { Win32MessageBox().showError(text); });
 }

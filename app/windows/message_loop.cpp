@@ -2,7 +2,7 @@
 
 namespace sorvane::win32 {
 
-int RunMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard) {
+int runMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard) {
     MSG message{};
     for (;;) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);

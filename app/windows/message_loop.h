@@ -11,6 +11,6 @@ namespace sorvane::win32 {
 
 // Runs until WM_QUIT and returns its code. `dialogWindow` gets the keyboard navigation of a
 // dialog (Tab between its controls). A message for which `discard` returns true is dropped.
-int RunMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard);
+int runMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard);
 
 }  // namespace sorvane::win32

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/startup.h"
+#include "app/process_guard.h"
 
 namespace sorvane::win32 {
 

@@ -2,7 +2,7 @@
 
 namespace sorvane::win32 {
 
-bool BringRunningCopyForward(HWND ownApplicationWindow, const std::string& title) {
+bool bringRunningCopyForward(HWND ownApplicationWindow, const std::string& title) {
     if (ownApplicationWindow) {
         SetWindowTextA(ownApplicationWindow, "");
     }

@@ -12,6 +12,6 @@ namespace sorvane::win32 {
 // copy, then looks for a window of class "TApplication" with the title (narrow text): restores
 // it when it is minimised, else brings it to the top, and makes it the foreground window.
 // Returns whether one was found.
-bool BringRunningCopyForward(HWND ownApplicationWindow, const std::string& title);
+bool bringRunningCopyForward(HWND ownApplicationWindow, const std::string& title);
 
 }  // namespace sorvane::win32

@@ -2,7 +2,7 @@
 
 namespace sorvane::win32 {
 
-bool HandleSessionEnd(UINT message, WPARAM wParam, LPARAM, LRESULT& result,
+bool handleSessionEnd(UINT message, WPARAM wParam, LPARAM, LRESULT& result,
                       const std::function<void()>& endSession) {
     switch (message) {
         case WM_QUERYENDSESSION:

@@ -8,7 +8,7 @@
 
 namespace sorvane::win32 {
 
-bool HandleSessionEnd(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
+bool handleSessionEnd(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                       const std::function<void()>& endSession);
 
 }  // namespace sorvane::win32

@@ -96,7 +96,7 @@ std::string ChooseWindowsSettingsPath(const std::string& executablePath,
             }
         }
     }
-    return SettingsPathBesideExecutable(executablePath);
+    return settingsPathBesideExecutable(executablePath);
 }
 
 std::string WindowsSettingsPath() {

@@ -24,11 +24,10 @@ constexpr unsigned kGlobalPop = 0xB;
 
 constexpr std::uint32_t kApplicationCollection = 0x01;
 
-// Push saves the global state (here: only the report id). Real descriptors use one or two
-// levels; a hostile one may push thousands of times, so the stack is bounded and further
-// pushes are dropped.
-constexpr std::size_t kMaxPushDepth = 32;
-
+// Push saves the global state (here: only the report id), Pop brings it back. Real
+// descriptors use one or two levels. Every push is saved, however deep: each takes at least
+// one byte of a descriptor of at most kMaxReportDescriptorSize bytes, which bounds the stack,
+// and dropping one would make its Pop bring back the wrong id.
 void addOnce(std::vector<std::uint8_t>& ids, std::uint8_t id) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
         ids.push_back(id);
@@ -112,9 +111,7 @@ ReportDescriptorSummary parseReportDescriptor(std::span<const std::uint8_t> desc
                     }
                     break;
                 case kGlobalPush:
-                    if (pushed.size() < kMaxPushDepth) {
-                        pushed.push_back(currentId);
-                    }
+                    pushed.push_back(currentId);
                     break;
                 case kGlobalPop:
                     if (!pushed.empty()) {

@@ -6,7 +6,7 @@ namespace sorvane::win32 {
 
 namespace {
 
-UINT WindowsModifiers(unsigned modifiers) {
+UINT windowsModifiers(unsigned modifiers) {
     UINT result = 0;
     if (modifiers & kModAlt) {
         result |= MOD_ALT;
@@ -23,7 +23,7 @@ Win32Hotkeys::Win32Hotkeys(HWND window, std::function<void(int id)> onHotKey)
     : window_(window), onHotKey_(std::move(onHotKey)) {}
 
 bool Win32Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
-    return RegisterHotKey(window_, id, WindowsModifiers(modifiers), virtualKey) != FALSE;
+    return RegisterHotKey(window_, id, windowsModifiers(modifiers), virtualKey) != FALSE;
 }
 
 void Win32Hotkeys::unregisterHotKey(int id) {

@@ -16,12 +16,12 @@ namespace {
 const QString kArtwork = QStringLiteral(SORVANE_ARTWORK_FILE);
 
 // The colour at a point given on the artwork's own 64 unit grid.
-QColor ColourAt(const QImage& image, double x, double y) {
+QColor colourAt(const QImage& image, double x, double y) {
     const double scale = image.width() / 64.0;
     return image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale));
 }
 
-bool Near(const QColor& a, const QColor& b) {
+bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
            std::abs(a.blue() - b.blue()) <= 8 && std::abs(a.alpha() - b.alpha()) <= 8;
 }
@@ -44,15 +44,15 @@ TEST_F(IconRenderTest, DrawsTheWholeArtworkAtEverySize) {
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(size);
         QString error;
-        const QImage image = RenderIcon(kArtwork, size, error);
+        const QImage image = renderIcon(kArtwork, size, error);
         ASSERT_FALSE(image.isNull()) << error.toStdString();
         EXPECT_EQ(image.size(), QSize(size, size));
         EXPECT_TRUE(image.hasAlphaChannel());
-        EXPECT_EQ(ColourAt(image, 0.5, 0.5).alpha(), 0) << "the top left corner is clear";
-        EXPECT_EQ(ColourAt(image, 63.5, 0.5).alpha(), 0) << "the top right corner is clear";
+        EXPECT_EQ(colourAt(image, 0.5, 0.5).alpha(), 0) << "the top left corner is clear";
+        EXPECT_EQ(colourAt(image, 63.5, 0.5).alpha(), 0) << "the top right corner is clear";
         // Inside the screen, above the arrow, and in the screen's far corner.
-        EXPECT_TRUE(Near(ColourAt(image, 30, 15), screenBlue)) << "the screen, near its top";
-        EXPECT_TRUE(Near(ColourAt(image, 50, 38), screenBlue)) << "the screen, low on the right";
+        EXPECT_TRUE(near(colourAt(image, 30, 15), screenBlue)) << "the screen, near its top";
+        EXPECT_TRUE(near(colourAt(image, 50, 38), screenBlue)) << "the screen, low on the right";
     }
 }
 
@@ -63,7 +63,7 @@ TEST_F(IconRenderTest, KeepsTheProportionsOfAWidePicture) {
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
         R"(<rect width="40" height="20" fill="#ff0000"/></svg>)");
     QString error;
-    const QImage image = RenderIcon(wide, 32, error);
+    const QImage image = renderIcon(wide, 32, error);
     ASSERT_FALSE(image.isNull()) << error.toStdString();
     EXPECT_EQ(image.pixelColor(16, 2).alpha(), 0) << "a clear band above";
     EXPECT_EQ(image.pixelColor(16, 29).alpha(), 0) << "a clear band below";
@@ -86,7 +86,7 @@ TEST_F(IconRenderTest, RefusesWhatItCannotDraw) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QString error;
-        EXPECT_TRUE(RenderIcon(c.path, c.size, error).isNull());
+        EXPECT_TRUE(renderIcon(c.path, c.size, error).isNull());
         EXPECT_FALSE(error.isEmpty());
     }
 }
@@ -94,7 +94,7 @@ TEST_F(IconRenderTest, RefusesWhatItCannotDraw) {
 TEST_F(IconRenderTest, WritesAPngOfItsSizeCreatingTheFolders) {
     const QString png = dir_.filePath(QStringLiteral("hicolor/48x48/apps/sorvane.png"));
     QString error;
-    ASSERT_TRUE(WriteIconPng(kArtwork, 48, png, error)) << error.toStdString();
+    ASSERT_TRUE(writeIconPng(kArtwork, 48, png, error)) << error.toStdString();
     QImage written;
     ASSERT_TRUE(written.load(png, "PNG"));
     EXPECT_EQ(written.size(), QSize(48, 48));
@@ -105,14 +105,14 @@ TEST_F(IconRenderTest, WritesAPngOfItsSizeCreatingTheFolders) {
 TEST_F(IconRenderTest, AFailureLeavesTheLastIconUntouched) {
     const QString png = dir_.filePath(QStringLiteral("sorvane.png"));
     QString error;
-    ASSERT_TRUE(WriteIconPng(kArtwork, 16, png, error));
+    ASSERT_TRUE(writeIconPng(kArtwork, 16, png, error));
     QFile before(png);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray good = before.readAll();
     before.close();
 
     const QString bad = writeSvg(QStringLiteral("bad.svg"), "<svg");
-    EXPECT_FALSE(WriteIconPng(bad, 16, png, error));
+    EXPECT_FALSE(writeIconPng(bad, 16, png, error));
     EXPECT_TRUE(error.contains(bad)) << error.toStdString();
     QFile after(png);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
@@ -124,7 +124,7 @@ TEST_F(IconRenderTest, SaysWhenTheFolderCannotBeMade) {
     writeSvg(QStringLiteral("blocker"), "a file, not a folder");
     QString error;
     EXPECT_FALSE(
-        WriteIconPng(kArtwork, 16, dir_.filePath(QStringLiteral("blocker/apps/x.png")), error));
+        writeIconPng(kArtwork, 16, dir_.filePath(QStringLiteral("blocker/apps/x.png")), error));
     EXPECT_TRUE(error.contains(QStringLiteral("blocker"))) << error.toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -131,6 +132,27 @@ TEST_F(CloseRequestsTest, AfterTeardownALateSignalCannotEndTheProcess) {
     makeRequests().reset();
     ::kill(::getpid(), SIGTERM);
     EXPECT_TRUE(pending(SIGTERM));  // still blocked: this process is alive to check it
+}
+
+TEST_F(CloseRequestsTest, WhenTheSignalsCannotBeReadTheyAreNotLeftBlocked) {
+    const auto blocked = [](int signal) {
+        sigset_t mask;
+        pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+        return sigismember(&mask, signal) == 1;
+    };
+    {
+        CloseRequests requests([] {}, [] {},
+                               [](const sigset_t&) {
+                                   errno = EMFILE;
+                                   return -1;
+                               });
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            EXPECT_FALSE(blocked(signal)) << strsignal(signal);
+        }
+    }
+    // The other tests here read the signals: block them again.
+    CloseRequests::blockSignalsEarly();
+    EXPECT_TRUE(blocked(SIGTERM));
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 //   display_loss_helper --xsync    the same, and the session-end callback calls XSync on the
 //                                  lost display, as a clean-up that ungrabs keys through Xlib might
 //   display_loss_helper --qt-alone no watch: what Qt does by itself
-// It prints "ready" once its event loop runs and "session end" from the callback.
+// It prints "ready" once its event loop runs, "session end" from the callback, and "static
+// destructors ran" if the end runs them.
 #include <QApplication>
 #include <QTimer>
 
@@ -23,6 +24,12 @@ void say(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);
 }
+
+// Says so if static destructors run at the end. The program must end without running them,
+// since its other threads may still be running then.
+struct StaticDestructorWitness {
+    ~StaticDestructorWitness() { say("static destructors ran"); }
+} g_witness;
 
 }  // namespace
 

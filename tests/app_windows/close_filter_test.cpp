@@ -33,7 +33,7 @@ TEST(CloseFilter, PostedClosesPassTheFilterAndOnlyTheLetThroughOnesAreDispatched
     PostMessageW(app.handle(), WM_DESTROY, 0, 0);      // let through, swallowed by the window
     PostMessageW(window.handle(), WM_USER + 5, 0, 0);  // not a close: passes unasked
     PostQuitMessage(3);
-    const int code = RunMessageLoop(window.handle(), [&](const MSG& m) {
+    const int code = runMessageLoop(window.handle(), [&](const MSG& m) {
         filtered.emplace_back(m.hwnd, m.message);
         if (m.message == WM_CLOSE || m.message == WM_DESTROY) {
             return ++asked == 1;
@@ -53,14 +53,14 @@ TEST(CloseFilter, TheSessionsEndIsAgreedToAndEndsTheProgramOnlyWhenItReallyEnds)
     int ends = 0;
     const auto end = [&] { ++ends; };
     LRESULT result = 0;
-    EXPECT_TRUE(HandleSessionEnd(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, result, end));
+    EXPECT_TRUE(handleSessionEnd(WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, result, end));
     EXPECT_EQ(result, TRUE);
     EXPECT_EQ(ends, 0);
-    EXPECT_TRUE(HandleSessionEnd(WM_ENDSESSION, FALSE, 0, result, end));
+    EXPECT_TRUE(handleSessionEnd(WM_ENDSESSION, FALSE, 0, result, end));
     EXPECT_EQ(ends, 0) << "another program refused: the session goes on";
-    EXPECT_TRUE(HandleSessionEnd(WM_ENDSESSION, TRUE, 0, result, end));
+    EXPECT_TRUE(handleSessionEnd(WM_ENDSESSION, TRUE, 0, result, end));
     EXPECT_EQ(ends, 1);
-    EXPECT_FALSE(HandleSessionEnd(WM_CLOSE, 0, 0, result, end));
+    EXPECT_FALSE(handleSessionEnd(WM_CLOSE, 0, 0, result, end));
 }
 
 TEST(RunningCopy, TheApplicationWindowIsFoundByClassAndTitleAndRestoredWhenMinimised) {
@@ -70,7 +70,7 @@ TEST(RunningCopy, TheApplicationWindowIsFoundByClassAndTitleAndRestoredWhenMinim
 
     ShowWindow(running.handle(), SW_SHOWMINNOACTIVE);
     ASSERT_TRUE(IsIconic(running.handle()));
-    EXPECT_TRUE(BringRunningCopyForward(self.handle(), "Sorvane test copy"));
+    EXPECT_TRUE(bringRunningCopyForward(self.handle(), "Sorvane test copy"));
     EXPECT_FALSE(IsIconic(running.handle()));
     // This copy's own window no longer answers to the title.
     wchar_t text[64] = {};
@@ -78,7 +78,7 @@ TEST(RunningCopy, TheApplicationWindowIsFoundByClassAndTitleAndRestoredWhenMinim
     EXPECT_EQ(std::wstring(text), L"");
     ShowWindow(running.handle(), SW_HIDE);
 
-    EXPECT_FALSE(BringRunningCopyForward(self.handle(), "No such title"));
+    EXPECT_FALSE(bringRunningCopyForward(self.handle(), "No such title"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const Log kIdentity = {
     "RVNA\t:USBLab", "RPNA\t:Emulated KVM Switch",
 };
 
-Log Concat(std::initializer_list<Log> parts) {
+Log concat(std::initializer_list<Log> parts) {
     Log all;
     for (const Log& part : parts) {
         all.insert(all.end(), part.begin(), part.end());
@@ -84,7 +84,7 @@ TEST_F(DeviceSearchTest, FindsTheSwitchPassingOverItsOtherInterfaceAndCollection
     view.log.clear();
     form().FingHIDTimerTimer();
 
-    const Log expected = Concat({
+    const Log expected = concat({
         {kGuidLine, "Find USB...", "FIND USB:\n", std::string(kSwitchKeyboardPath + 4),
          "FIND USB:\n", std::string(kSwitchCollection1Path + 4), "FIND USB:\n",
          "hid#vid_2101&pid_1407&mi_01&col02", "USB HID On Line."},

@@ -10,7 +10,7 @@
 #include "fakes/fake_hid.h"
 #include "fakes/fake_services.h"
 #include "fakes/fake_view.h"
-#include "ui/main.h"
+#include "form/main.h"
 
 namespace sorvane::test {
 
@@ -45,8 +45,9 @@ protected:
 
     TUSBHIDForm& form() {
         if (!form_) {
-            form_ = std::make_unique<TUSBHIDForm>(FormServices{
-                view, timer, handover, messageBox, hid, hotkeys, keys, locks, settingsPath});
+            form_ = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox,
+                                                               hid, hotkeys, keys, locks, notices,
+                                                               settingsPath});
         }
         return *form_;
     }
@@ -77,6 +78,7 @@ protected:
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;

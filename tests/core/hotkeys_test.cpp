@@ -184,6 +184,41 @@ TEST_F(HotkeysTest, AnUnwritableFileLosesTheChangeButTheHotkeysStillChange) {
     EXPECT_FALSE(std::filesystem::exists(settingsPath + ".new"));
 }
 
+TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
+    writeSettings("[HotKey]\nKey0=1\nKey1=2\nKey2=1\n");
+    hotkeys.takenElsewhere.insert({kModControl | kModAlt, '2'});
+    form().LoadAndRegisterHotkeys();
+    EXPECT_EQ(view.trayToolTip,
+              "Sorvane\n"
+              "Ctrl+Alt+1: KVM switch\n"
+              "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
+              "Ctrl+Alt+1: all switch (not working: same keys as KVM switch)");
+    ASSERT_EQ(notices.notices.size(), 1U);
+    EXPECT_NE(notices.notices[0].find("Ctrl+Alt+2 (audio switch)"), std::string::npos)
+        << notices.notices[0];
+
+    // Registering again (any pick does) does not repeat the notice for the same keys.
+    pick(Control::PC2HotKeyBox, 3);
+    EXPECT_EQ(notices.notices.size(), 1U);
+    EXPECT_EQ(view.trayToolTip,
+              "Sorvane\n"
+              "Ctrl+Alt+1: KVM switch\n"
+              "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
+              "Ctrl+Alt+3: all switch");
+
+    // Another taken combination is reported in its turn; a free digit works again.
+    hotkeys.takenElsewhere.insert({kModControl | kModAlt, '5'});
+    pick(Control::KVMHotKeyBox, 5);
+    ASSERT_EQ(notices.notices.size(), 2U);
+    EXPECT_NE(notices.notices[1].find("Ctrl+Alt+5 (KVM switch)"), std::string::npos);
+    pick(Control::PC1HotKeyBox, 4);
+    EXPECT_EQ(view.trayToolTip,
+              "Sorvane\n"
+              "Ctrl+Alt+5: KVM switch (not working: keys taken)\n"
+              "Ctrl+Alt+4: audio switch\n"
+              "Ctrl+Alt+3: all switch");
+}
+
 TEST_F(HotkeysTest, APressReleasesItsKeysWaitsThenSends) {
     struct Case {
         int id;
@@ -236,7 +271,7 @@ TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
         {"/usr/bin/sorvane", "/usr/bin", "", "/usr/bin/sorvane.INI"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
+        EXPECT_EQ(chooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
     }
 }
 #endif

@@ -9,7 +9,7 @@
 namespace sorvane::test {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
@@ -42,9 +42,9 @@ TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
         ini.WriteInteger("HotKey", "Key0", 3);
     }
 #ifdef _WIN32
-    EXPECT_EQ(ReadAll(path), "[HotKey]\r\nKey0=3\r\nKey1=-1\r\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\r\nKey0=3\r\nKey1=-1\r\n");
 #else
-    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
 #endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
@@ -59,7 +59,7 @@ TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
         IniFile ini(path.string());
         ini.WriteInteger("HotKey", "Key2", 9);
     }
-    EXPECT_EQ(ReadAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
 }
 
 // A file edited by hand, or written by the system's own INI functions, keeps its line ends
@@ -81,7 +81,7 @@ TEST(IniFileTest, AFileKeepsItsLineEnds) {
             IniFile ini(path.string());
             ini.WriteInteger("HotKey", "Key1", 2);
         }
-        EXPECT_EQ(ReadAll(path), c.after);
+        EXPECT_EQ(readAll(path), c.after);
     }
 }
 

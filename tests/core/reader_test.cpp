@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Bytes Report(std::initializer_list<std::uint8_t> head) {
+Bytes inputReport(std::initializer_list<std::uint8_t> head) {
     Bytes report(17, 0);
     std::copy(head.begin(), head.end(), report.begin());
     return report;
@@ -36,7 +36,7 @@ TEST_F(ReaderTest, AReportWithId3MarksTheSwitchReadyAndOthersAreOnlyLogged) {
     view.setEnabled(Control::HIDWrite, false);
     view.setTrayImage(kTrayOffLine);
 
-    hid.pushInput(Report({0x03, 0x5c, 0x02, 0x00, 0x00, 0xee}));
+    hid.pushInput(inputReport({0x03, 0x5c, 0x02, 0x00, 0x00, 0xee}));
     ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
     EXPECT_EQ(view.log.back(), "\tread  :\t 0x03 0x5c 0x02 0x00 0x00 ");
     EXPECT_EQ(view.trayImage, kTrayOnLine);
@@ -46,7 +46,7 @@ TEST_F(ReaderTest, AReportWithId3MarksTheSwitchReadyAndOthersAreOnlyLogged) {
     form().DeviceReady = kNoDevice;
     view.setEnabled(Control::HIDWrite, false);
     view.setTrayImage(kTrayOffLine);
-    hid.pushInput(Report({0x01, 0xab, 0xcd}));
+    hid.pushInput(inputReport({0x01, 0xab, 0xcd}));
     ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 2; }));
     EXPECT_EQ(view.log.back(), "\tread  :\t 0x01 0xab 0xcd 0x00 0x00 ");
     EXPECT_EQ(view.trayImage, kTrayOffLine);
@@ -59,7 +59,7 @@ TEST_F(ReaderTest, AReportWhileTheLinkIsNotOpenIsIgnored) {
     ASSERT_TRUE(hid.waitForPendingRead());
     const auto entries = view.log.size();
     form().LinkState.store(kLinkSearching);
-    hid.pushInput(Report({0x03}));
+    hid.pushInput(inputReport({0x03}));
     ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
     EXPECT_EQ(view.log.size(), entries);
 }
@@ -87,12 +87,12 @@ TEST_F(ReaderTest, AFailedReadClosesTheLinkAndTheNextTickFindsTheSwitchAgain) {
     EXPECT_EQ(hid.writes.back(), (Bytes{3, 0, 0, 0, 0}));
     // The reader goes back to reading the new handle.
     ASSERT_TRUE(hid.waitForPendingRead());
-    hid.pushInput(Report({0x03}));
+    hid.pushInput(inputReport({0x03}));
     ASSERT_TRUE(
         handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x00 0x00 0x00 0x00 "); }));
 }
 
-TEST_F(ReaderTest, ARescanOfTheOpenSwitchEndsTheOldReadAndTheLinkComesBack) {
+TEST_F(ReaderTest, ARescanOfTheOpenSwitchKeepsTheNewLinkWhenTheOldReadFails) {
     connect();
     ASSERT_TRUE(hid.waitForPendingRead());
     const HidHandle oldWrite = form().WriteHandle;
@@ -103,21 +103,51 @@ TEST_F(ReaderTest, ARescanOfTheOpenSwitchEndsTheOldReadAndTheLinkComesBack) {
     form().FingHIDTimerTimer();
     EXPECT_FALSE(hid.isOpen(oldWrite));
     EXPECT_FALSE(hid.isOpen(oldRead));
-    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    const HidHandle newRead = form().ReadHandle.load();
 
-    // The old read fails and counts as a lost device ...
-    ASSERT_TRUE(handover.pumpUntil([&] { return form().LinkState.load() == kLinkSearching; }));
-    EXPECT_TRUE(timer.enabled());
-    EXPECT_EQ(hid.openHandleCount(), 0);
-    // ... and the search brings the link back by itself.
-    form().FingHIDTimerTimer();
+    // The old read fails; that says nothing about the new link, which stays as it is.
+    ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
     EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    EXPECT_EQ(form().ReadHandle.load(), newRead);
     EXPECT_EQ(hid.openHandleCount(), 2);
+    EXPECT_FALSE(timer.enabled());
+    EXPECT_EQ(view.trayImage, kTrayOnLine);
+    EXPECT_EQ(form().DeviceReady, kDeviceReadyValue);
+
+    // The reader moves on to the new handle.
     ASSERT_TRUE(hid.waitForPendingRead());
-    hid.pushInput(Report({0x03, 0x01}));
+    hid.pushInput(inputReport({0x03, 0x01}));
     ASSERT_TRUE(
         handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x01 0x00 0x00 0x00 "); }));
-    EXPECT_EQ(form().DeviceReady, kDeviceReadyValue);
+}
+
+TEST_F(ReaderTest, ARescanWhoseReopenFailsLeavesNoLinkAndNothingToHandOver) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    form().HIDStartClick();  // Stop
+    form().HIDStartClick();  // Start
+    hid.allOpensFail = true;
+    form().FingHIDTimerTimer();
+    EXPECT_EQ(form().LinkState.load(), kLinkSearching);
+    EXPECT_EQ(hid.openHandleCount(), 0);
+    EXPECT_EQ(form().DeviceReady, kNoDevice) << "no link, so the buttons must not act";
+
+    // The old read fails once. With no handle left, the reader goes back to watching: it
+    // hands nothing more to the UI thread over several watch intervals.
+    ASSERT_TRUE(handover.pumpUntil([&] { return handover.handedOver() == 1; }));
+    handover.pumpUntil([] { return false; }, 4 * std::chrono::milliseconds(kReaderWatchIntervalMs));
+    EXPECT_EQ(handover.handedOver(), 1);
+    EXPECT_EQ(hid.readsStarted(), 1);
+
+    // The search brings the link back, and the reader reads it.
+    hid.allOpensFail = false;
+    form().FingHIDTimerTimer();
+    ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.pushInput(inputReport({0x03, 0x02}));
+    ASSERT_TRUE(
+        handover.pumpUntil([&] { return logHas("\tread  :\t 0x03 0x02 0x00 0x00 0x00 "); }));
 }
 
 TEST_F(ReaderTest, ExitWhileAReadWaitsEndsCleanly) {
@@ -133,7 +163,7 @@ TEST_F(ReaderTest, ExitWhileAReadWaitsEndsCleanly) {
 TEST_F(ReaderTest, ExitWhileTheReaderWaitsForTheUiThread) {
     connect();
     ASSERT_TRUE(hid.waitForPendingRead());
-    hid.pushInput(Report({0x03}));
+    hid.pushInput(inputReport({0x03}));
     // The reader now waits in the hand-over, which the ending program never runs.
     ASSERT_TRUE(handover.waitForPending());
     form().exit1Click();

@@ -1,5 +1,8 @@
 // Start-up order and guards, and the three ways Sorvane is asked to end.
-#include "app/startup.h"
+#include <stdexcept>
+
+#include "app/guarded_run.h"
+#include "app/process_guard.h"
 #include "form_fixture.h"
 
 namespace sorvane::test {
@@ -23,12 +26,12 @@ TEST_F(StartupExitTest, StartUpLeavesTheWindowHiddenTheTrayOffLineAndTheSearchRu
 }
 
 TEST_F(StartupExitTest, TheGuardsLetOneCopyRun) {
-    EXPECT_TRUE(AcquireProcessGuard(locks));
+    EXPECT_TRUE(acquireProcessGuard(locks));
     EXPECT_EQ(locks.tried.back(), "Zemrik-Sorvane");
     locks.unavailable = true;
-    EXPECT_TRUE(AcquireProcessGuard(locks)) << "no lock at all does not stop the program";
+    EXPECT_TRUE(acquireProcessGuard(locks)) << "no lock at all does not stop the program";
     locks.heldElsewhere.insert("Zemrik-Sorvane");
-    EXPECT_FALSE(AcquireProcessGuard(locks));
+    EXPECT_FALSE(acquireProcessGuard(locks));
 
     // Another program holds the title: this copy gives way without starting anything.
     locks.heldElsewhere = {"Sorvane"};
@@ -95,6 +98,18 @@ TEST_F(StartupExitTest, AConfirmedCloseRequestToTheMainWindowLeavesItToTheWindow
     EXPECT_EQ(view.quits, 0);
     EXPECT_TRUE(timer.enabled());
     EXPECT_FALSE(hotkeys.registered.empty());
+}
+
+TEST(GuardedRunTest, AnEscapingErrorIsShownAndEndsWithAFailureStatus) {
+    std::vector<std::string> shown;
+    const auto show = [&](const std::string& text) { shown.push_back(text); };
+    EXPECT_EQ(runGuarded([] {}, show), 0);
+    EXPECT_EQ(runGuarded([] { throw std::runtime_error("no memory for the window"); }, show),
+              kExitFailure);
+    EXPECT_EQ(runGuarded([] { throw 42; }, show), kExitFailure);
+    EXPECT_EQ(shown, (std::vector<std::string>{"no memory for the window",
+                                               "An unexpected error ended Sorvane."}));
+    EXPECT_NE(kExitFailure, 0);
 }
 
 }  // namespace

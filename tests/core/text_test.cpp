@@ -26,7 +26,7 @@ TEST(NarrowTextTest, ConvertsDeviceStringsWithinTheLimit) {
         {u"", 256, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NarrowFromDeviceString(c.in, c.limit), c.out);
+        EXPECT_EQ(narrowFromDeviceString(c.in, c.limit), c.out);
     }
 }
 
@@ -45,7 +45,7 @@ TEST(DecimalIntegerTest, AcceptsWholeDecimalIntegersOnly) {
     };
     for (const Case& c : cases) {
         int value = 0;
-        EXPECT_EQ(ParseDecimalInteger(c.text, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(parseDecimalInteger(c.text, value), c.ok) << '"' << c.text << '"';
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.text;
         }

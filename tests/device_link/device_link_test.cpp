@@ -12,8 +12,8 @@
 namespace sorvane::test {
 namespace {
 
-using sorvane::testing::PtyNode;
-using sorvane::testing::SysfsFixture;
+using sorvane::test::PtyNode;
+using sorvane::test::SysfsFixture;
 
 const std::string kGuid = "{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
@@ -24,7 +24,7 @@ protected:
         node = &tree.addPtyNode(1);
         hid = std::make_unique<HidrawAccess>(tree.sysRoot(), tree.devRoot());
         form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, *hid,
-                                                          hotkeys, keys, locks,
+                                                          hotkeys, keys, locks, notices,
                                                           (folder.path() / "s.INI").string()});
         form->FormCreate();
     }
@@ -50,6 +50,7 @@ protected:
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     std::unique_ptr<TUSBHIDForm> form;
 };
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-namespace sorvane::testing {
+namespace sorvane::test {
 
 inline bool blockedInPoll(pid_t tid) {
     std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
@@ -24,4 +24,4 @@ inline bool blockedInPoll(pid_t tid) {
     return number == SYS_ppoll;
 }
 
-}  // namespace sorvane::testing
+}  // namespace sorvane::test

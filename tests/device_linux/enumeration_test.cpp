@@ -13,8 +13,8 @@ namespace sorvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SysfsFixture;
-using testing::UsbHidInterface;
+using test::SysfsFixture;
+using test::UsbHidInterface;
 using Listing = std::vector<std::optional<std::string>>;
 
 const std::string kClass = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
@@ -44,7 +44,7 @@ UsbHidInterface singleKeyboard(std::uint16_t productId = 0xc31c) {
     device.vendorId = 0xf00d;
     device.productId = productId;
     device.usbDevice = "1-2";
-    device.descriptor = testing::switchKeyboardDescriptor();
+    device.descriptor = test::switchKeyboardDescriptor();
     return device;
 }
 
@@ -78,8 +78,8 @@ TEST(Enumeration, SingleInterfaceDeviceHasNoInterfaceOrCollectionPart) {
 
 TEST(Enumeration, HidDeviceWithoutUsbParentIsListedWithoutInterface) {
     SysfsFixture f;
-    testing::NonUsbHidDevice remote;
-    remote.descriptor = testing::switchControlDescriptor();  // two collections
+    test::NonUsbHidDevice remote;
+    remote.descriptor = test::switchControlDescriptor();  // two collections
     f.addNonUsbHid(5, remote);
     HidrawAccess hid(f.sysRoot(), f.devRoot());
     EXPECT_EQ(listAll(hid), (Listing{"\\\\?\\hid#vid_f00d&pid_b01a&col01#hidraw5&0001" + kClass,
@@ -161,10 +161,10 @@ TEST(Enumeration, DescriptorWithoutCollectionsOrUnreadableListsTheNodeOnce) {
     empty.descriptor = {};
     f.addUsbHid(0, empty);
     UsbHidInterface noCollection = singleKeyboard(0x0002);
-    noCollection.descriptor = testing::hexBytes("05 01 09 06 85 01 c0");
+    noCollection.descriptor = test::hexBytes("05 01 09 06 85 01 c0");
     f.addUsbHid(1, noCollection);
     UsbHidInterface unreadable = singleKeyboard(0x0003);
-    unreadable.descriptor = testing::switchControlDescriptor();
+    unreadable.descriptor = test::switchControlDescriptor();
     const fs::path hidDevice = f.addUsbHid(2, unreadable);
     fs::remove(hidDevice / "report_descriptor");
     fs::create_directory(hidDevice / "report_descriptor");
@@ -256,8 +256,8 @@ TEST(Identity, StringsAreUtf16AndCut) {
 
 TEST(Identity, DeviceWithoutUsbParentHasVersionZeroAndNoStrings) {
     SysfsFixture f;
-    testing::NonUsbHidDevice remote;
-    remote.descriptor = testing::switchKeyboardDescriptor();
+    test::NonUsbHidDevice remote;
+    remote.descriptor = test::switchKeyboardDescriptor();
     f.addNonUsbHid(5, remote);
     const Identity id = identityOf(f, 5, "\\\\?\\hid#vid_f00d&pid_b01a#hidraw5&0000" + kClass);
     ASSERT_TRUE(id.attributesOk);

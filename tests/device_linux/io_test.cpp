@@ -19,10 +19,10 @@ namespace sorvane {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::blockedInPoll;
-using testing::hexBytes;
-using testing::PtyNode;
-using testing::SysfsFixture;
+using test::blockedInPoll;
+using test::hexBytes;
+using test::PtyNode;
+using test::SysfsFixture;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kClass = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
@@ -307,10 +307,10 @@ TEST_F(SwitchIo, OpenAcceptsOnlyAPresentInterfacesPath) {
 TEST(HidrawOpen, StalePathToAReusedNodeNumberFails) {
     // The switch was at hidraw1; another device now has that number.
     SysfsFixture f;
-    testing::UsbHidInterface other;
+    test::UsbHidInterface other;
     other.vendorId = 0xf00d;
     other.productId = 0xc31c;
-    other.descriptor = testing::switchControlDescriptor();
+    other.descriptor = test::switchControlDescriptor();
     f.addUsbHid(1, other);
     f.addPtyNode(1);
     HidrawAccess hid(f.sysRoot(), f.devRoot());

@@ -11,7 +11,7 @@
 namespace sorvane {
 namespace {
 
-using testing::hexBytes;
+using test::hexBytes;
 using Ids = std::vector<std::uint8_t>;
 
 std::vector<Ids> idsPerCollection(const ReportDescriptorSummary& summary) {
@@ -40,13 +40,13 @@ std::vector<std::uint8_t> concat(std::initializer_list<std::vector<std::uint8_t>
 }
 
 TEST(ReportDescriptor, SwitchControlInterfaceHasTwoCollectionsWithIdsOneAndThree) {
-    const auto summary = parseReportDescriptor(testing::switchControlDescriptor());
+    const auto summary = parseReportDescriptor(test::switchControlDescriptor());
     EXPECT_TRUE(summary.usesReportIds);
     EXPECT_EQ(idsPerCollection(summary), (std::vector<Ids>{{1}, {3}}));
 }
 
 TEST(ReportDescriptor, SwitchKeyboardIsOneCollectionWithoutIds) {
-    const auto summary = parseReportDescriptor(testing::switchKeyboardDescriptor());
+    const auto summary = parseReportDescriptor(test::switchKeyboardDescriptor());
     EXPECT_FALSE(summary.usesReportIds);
     EXPECT_EQ(idsPerCollection(summary), (std::vector<Ids>{{}}));
 }
@@ -59,7 +59,7 @@ struct HostileCase {
 };
 
 std::vector<HostileCase> hostileCases() {
-    const auto control = testing::switchControlDescriptor();
+    const auto control = test::switchControlDescriptor();
     // Padding of 0x00 bytes: one-byte Main items with an unknown tag, which change nothing.
     const auto padTo = [](std::vector<std::uint8_t> bytes, std::size_t size) {
         bytes.resize(size, 0x00);
@@ -110,6 +110,18 @@ std::vector<HostileCase> hostileCases() {
          concat({repeated("a4", 100), hexBytes("85 09"), repeated("b4", 100),
                  hexBytes("a1 01 81 02 c0")}),
          {{}},
+         true},
+        {"pops undo pushes deeper than real descriptors go",
+         [] {
+             // Forty pushes, each then setting the next id; eight pops bring back the id in
+             // effect at the 33rd push.
+             std::vector<std::uint8_t> bytes = hexBytes("85 05");
+             for (std::uint8_t id = 1; id <= 40; ++id) {
+                 bytes.insert(bytes.end(), {0xa4, 0x85, id});
+             }
+             return concat({bytes, repeated("b4", 8), hexBytes("a1 01 81 02 c0")});
+         }(),
+         {{32}},
          true},
         {"deep nesting",
          concat({repeated("a1 01", 1000), repeated("c0", 1000), hexBytes("a1 01 85 07 c0")}),
@@ -181,7 +193,7 @@ TEST(ReportDescriptor, RandomBytesNeverBreakTheParser) {
 
 TEST(ReportDescriptor, MutatedSwitchDescriptorsNeverBreakTheParser) {
     std::mt19937 random(7);
-    const auto original = testing::switchControlDescriptor();
+    const auto original = test::switchControlDescriptor();
     std::uniform_int_distribution<std::size_t> position(0, original.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int round = 0; round < 20000; ++round) {

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace sorvane::testing {
+namespace sorvane::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -259,4 +259,4 @@ PtyNode& SysfsFixture::addPtyNode(unsigned node) {
     return *ptys_.back();
 }
 
-}  // namespace sorvane::testing
+}  // namespace sorvane::test

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sorvane::testing {
+namespace sorvane::test {
 
 // Bytes from hex text such as "06 00 ff a1 01"; blanks are ignored.
 std::vector<std::uint8_t> hexBytes(std::string_view hex);
@@ -127,4 +127,4 @@ private:
     std::vector<std::unique_ptr<PtyNode>> ptys_;
 };
 
-}  // namespace sorvane::testing
+}  // namespace sorvane::test

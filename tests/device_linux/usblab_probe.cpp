@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using sorvane::HidHandle;
 using sorvane::HidrawAccess;
-using sorvane::testing::blockedInPoll;
+using sorvane::test::blockedInPoll;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::string kHead = "\\\\?\\hid#vid_2101&pid_1407&";

@@ -31,7 +31,7 @@ TEST(AnsiNarrowTextTest, DeviceStringsInCodePage1252) {
         {u"ab\xD800", 256, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NarrowFromDeviceString(c.in, c.limit), c.out);
+        EXPECT_EQ(narrowFromDeviceString(c.in, c.limit), c.out);
     }
 }
 

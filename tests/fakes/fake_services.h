@@ -184,4 +184,11 @@ public:
     std::vector<unsigned> released;
 };
 
+// Notices for the user, kept in order.
+class FakeNotices : public IUserNotices {
+public:
+    void notice(const std::string& text) override { notices.push_back(text); }
+    std::vector<std::string> notices;
+};
+
 }  // namespace sorvane::test

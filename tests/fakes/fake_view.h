@@ -55,6 +55,7 @@ public:
         trayImage = index;
         trayHistory.push_back(index);
     }
+    void setTrayToolTip(const std::string& text) override { trayToolTip = text; }
     void quitApplication() override { ++quits; }
 
     // Everything logged since the last clear, as one text with the entries one after another.
@@ -72,6 +73,7 @@ public:
     int logClears = 0;
     int trayImage = -1;
     std::vector<int> trayHistory;
+    std::string trayToolTip;
     int quits = 0;
 
 private:

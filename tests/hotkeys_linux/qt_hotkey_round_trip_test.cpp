@@ -229,9 +229,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        form_ = std::make_unique<TUSBHIDForm>(
-            FormServices{view_, timer_, handover_, messageBox_, hid_, *services_.hotkeys,
-                         *services_.keys, locks_, (folder_.path() / "sorvane.INI").string()});
+        form_ = std::make_unique<TUSBHIDForm>(FormServices{
+            view_, timer_, handover_, messageBox_, hid_, *services_.hotkeys, *services_.keys,
+            locks_, notices_, (folder_.path() / "sorvane.INI").string()});
         hid_.interfaces = {{kSwitchPath}};
         form_->FormCreate();  // no settings file: Ctrl+Alt+1 for the KVM switch
         form_->FingHIDTimerTimer();
@@ -255,6 +255,7 @@ protected:
     FakeMessageBox messageBox_;
     FakeHid hid_;
     FakeLocks locks_;
+    FakeNotices notices_;
     std::unique_ptr<TUSBHIDForm> form_;
     std::chrono::steady_clock::time_point sent_;
 };

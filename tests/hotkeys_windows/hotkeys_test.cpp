@@ -12,7 +12,7 @@ namespace {
 
 constexpr unsigned kCtrlAlt = kModControl | kModAlt;
 
-bool IsDown(int key) {
+bool isDown(int key) {
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
@@ -77,22 +77,22 @@ TEST_F(HotkeysTest, APressReachesTheHandlerAndTheReleasesLeaveNoKeyDown) {
     keybd_event('2', 0, 0, 0);
     pumpUntilPressed(1);
     ASSERT_EQ(pressed, std::vector<int>{4099});
-    EXPECT_TRUE(IsDown(VK_CONTROL));
-    EXPECT_TRUE(IsDown(VK_MENU));
+    EXPECT_TRUE(isDown(VK_CONTROL));
+    EXPECT_TRUE(isDown(VK_MENU));
 
     // What the hotkey handler does before it switches.
     keys.releaseKey('2');
     keys.releaseKey(0x11);
     keys.releaseKey(0x12);
-    EXPECT_FALSE(IsDown('2'));
-    EXPECT_FALSE(IsDown(VK_CONTROL));
-    EXPECT_FALSE(IsDown(VK_MENU));
+    EXPECT_FALSE(isDown('2'));
+    EXPECT_FALSE(isDown(VK_CONTROL));
+    EXPECT_FALSE(isDown(VK_MENU));
 }
 
 TEST_F(HotkeysTest, NoSelectionReleasesHelpAndAKeyBeyondAByteIsSkipped) {
     keys.releaseKey(0x2F);  // a box without selection: VK_HELP, harmless
     keys.releaseKey(0x130);
-    EXPECT_FALSE(IsDown(VK_HELP));
+    EXPECT_FALSE(isDown(VK_HELP));
 }
 
 }  // namespace

@@ -14,14 +14,14 @@
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-int Grab(xcb_connection_t* c, xcb_window_t root, char key) {
+int grab(xcb_connection_t* c, xcb_window_t root, char key) {
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(c);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, static_cast<xcb_keysym_t>(key));
     xcb_key_symbols_free(symbols);
@@ -43,13 +43,13 @@ int Grab(xcb_connection_t* c, xcb_window_t root, char key) {
     return result;
 }
 
-int WmClose(xcb_connection_t* c, xcb_window_t window) {
+int wmClose(xcb_connection_t* c, xcb_window_t window) {
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = Atom(c, "WM_PROTOCOLS");
-    event.data.data32[0] = Atom(c, "WM_DELETE_WINDOW");
+    event.type = atom(c, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
     xcb_flush(c);
@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     int result = 2;
     if (std::string(argv[1]) == "grab") {
-        result = Grab(c, root, argv[2][0]);
+        result = grab(c, root, argv[2][0]);
     } else if (std::string(argv[1]) == "wm-close") {
-        result = WmClose(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
+        result = wmClose(c, static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)));
     }
     xcb_disconnect(c);
     return result;

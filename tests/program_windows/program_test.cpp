@@ -44,7 +44,7 @@ public:
     HWND window;
 };
 
-void ChooseExitFromTheTrayMenu(SorvaneProcess& sorvane) {
+void chooseExitFromTheTrayMenu(SorvaneProcess& sorvane) {
     // The right button released over the icon opens the menu; "Exit" is its last item.
     PostMessageW(sorvane.mainWindow(), kTrayCallback, 1, WM_RBUTTONUP);
     HWND menu = nullptr;
@@ -53,7 +53,7 @@ void ChooseExitFromTheTrayMenu(SorvaneProcess& sorvane) {
         if (menu && !IsWindowVisible(menu)) {
             menu = nullptr;
         }
-        PumpFor(10);
+        pumpFor(10);
     }
     ASSERT_NE(menu, nullptr) << "the tray menu did not open";
     PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
@@ -77,9 +77,9 @@ TEST(Program, TwoCopiesStartedTogetherLeaveOneAndExitEndsItWithZeroFreeingItsHot
 
     OtherProgramWindow other;
     EXPECT_FALSE(other.canTake('1')) << "Ctrl+Alt+1 is Sorvane's while it runs";
-    ChooseExitFromTheTrayMenu(runs);
+    chooseExitFromTheTrayMenu(runs);
     EXPECT_EQ(runs.waitForExit(), 0);
-    EXPECT_EQ(WaitForQuestion(300), nullptr) << "Exit asks nothing";
+    EXPECT_EQ(waitForQuestion(300), nullptr) << "Exit asks nothing";
     EXPECT_TRUE(other.canTake('1'));
 }
 
@@ -94,7 +94,7 @@ TEST(Program, AProgramRunningUnderTheTitleIsBroughtForwardAndTheNewCopyGivesWay)
     SorvaneProcess sorvane;
     sorvane.start();
     EXPECT_EQ(sorvane.waitForExit(), 0);
-    PumpFor(200);
+    pumpFor(200);
     EXPECT_FALSE(IsIconic(running.window)) << "the running program's window was restored";
     CloseHandle(titleGuard);
 }
@@ -111,9 +111,9 @@ TEST(Program, AHotkeyTakenByAnotherProgramIsSkippedAndTheOthersAreRegistered) {
         << "the settings beside the program were read";
 
     PostMessageW(sorvane.applicationWindow(), WM_CLOSE, 0, 0);
-    HWND box = WaitForQuestion();
+    HWND box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    Answer(box, IDYES);
+    answer(box, IDYES);
     EXPECT_EQ(sorvane.waitForExit(), 0);
     EXPECT_TRUE(other.canTake('1'));
     EXPECT_TRUE(other.canTake('3'));
@@ -137,7 +137,7 @@ TEST(Program, ATypedHotkeyIsReleasedAndSwitches) {
     }
     EXPECT_TRUE(switched) << "log: " << std::string(sorvane.log().begin(), sorvane.log().end());
     EXPECT_FALSE(anyDown) << "Sorvane released the hotkey's keys";
-    ChooseExitFromTheTrayMenu(sorvane);
+    chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 
@@ -147,15 +147,15 @@ TEST(Program, ACloseToTheMainWindowIsAskedAboutAndNeverEndsTheProgram) {
     ASSERT_TRUE(sorvane.waitUntilReady());
     for (const int answer : {IDNO, IDYES}) {
         PostMessageW(sorvane.mainWindow(), WM_CLOSE, 0, 0);
-        HWND box = WaitForQuestion();
+        HWND box = waitForQuestion();
         ASSERT_NE(box, nullptr);
-        EXPECT_NE(QuestionText(box).find(L"Really Close??"), std::wstring::npos);
-        Answer(box, answer);
-        PumpFor(300);
+        EXPECT_NE(questionText(box).find(L"Really Close??"), std::wstring::npos);
+        answer(box, answer);
+        pumpFor(300);
         EXPECT_TRUE(sorvane.running()) << (answer == IDYES ? "Yes" : "No");
         EXPECT_NE(sorvane.mainWindow(), nullptr);
     }
-    ChooseExitFromTheTrayMenu(sorvane);
+    chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 
@@ -164,16 +164,16 @@ TEST(Program, ACloseToTheApplicationWindowEndsTheProgramOnlyAfterYes) {
     sorvane.start();
     ASSERT_TRUE(sorvane.waitUntilReady());
     PostMessageW(sorvane.applicationWindow(), WM_CLOSE, 0, 0);
-    HWND box = WaitForQuestion();
+    HWND box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    Answer(box, IDNO);
-    PumpFor(300);
+    answer(box, IDNO);
+    pumpFor(300);
     EXPECT_TRUE(sorvane.running());
 
     PostMessageW(sorvane.applicationWindow(), WM_DESTROY, 0, 0);
-    box = WaitForQuestion();
+    box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    Answer(box, IDYES);
+    answer(box, IDYES);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 
@@ -184,7 +184,7 @@ TEST(Program, TheSessionsEndEndsTheProgramWithoutAQuestion) {
     EXPECT_EQ(SendMessageW(sorvane.mainWindow(), WM_QUERYENDSESSION, 0, 0), TRUE);
     SendMessageW(sorvane.mainWindow(), WM_ENDSESSION, TRUE, 0);
     EXPECT_EQ(sorvane.waitForExit(), 0);
-    EXPECT_EQ(WaitForQuestion(300), nullptr);
+    EXPECT_EQ(waitForQuestion(300), nullptr);
 }
 
 TEST(Program, TheUsersDigitIsStoredBesideTheProgram) {
@@ -199,7 +199,7 @@ TEST(Program, TheUsersDigitIsStoredBesideTheProgram) {
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 1);
     OtherProgramWindow other;
     EXPECT_FALSE(other.canTake('7'));
-    ChooseExitFromTheTrayMenu(sorvane);
+    chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 
@@ -213,7 +213,7 @@ TEST(Program, TheSearchListsWinesOwnHidDevicesAndEndsWithNoMoreUsb) {
     EXPECT_NE(log.find(L"Find USB..."), std::wstring::npos);
     EXPECT_NE(log.find(L"FIND USB:"), std::wstring::npos);
     EXPECT_NE(log.find(L"hid#vid_845e"), std::wstring::npos);
-    ChooseExitFromTheTrayMenu(sorvane);
+    chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 

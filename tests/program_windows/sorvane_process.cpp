@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kGroupBoxId = 115;
 
-std::wstring Widen(const std::string& text) {
+std::wstring widen(const std::string& text) {
     std::wstring wide(text.size(), L'\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
         wide[i] = static_cast<unsigned char>(text[i]);
@@ -17,7 +17,7 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
-std::string Narrow(const std::wstring& text) {
+std::string narrow(const std::wstring& text) {
     std::string narrow(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
         narrow[i] = static_cast<char>(text[i]);
@@ -25,7 +25,7 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-std::wstring TextOf(HWND window) {
+std::wstring textOf(HWND window) {
     // WM_GETTEXT also reads another process's control.
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
@@ -37,7 +37,7 @@ std::wstring TextOf(HWND window) {
 
 }  // namespace
 
-std::wstring ProgramPath() {
+std::wstring programPath() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     std::wstring path = argc > 1 ? argv[1] : L"";
@@ -53,7 +53,7 @@ std::wstring ProgramPath() {
     return path;
 }
 
-void PumpFor(DWORD ms) {
+void pumpFor(DWORD ms) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -72,11 +72,11 @@ SorvaneProcess::SorvaneProcess(const std::string& ini) {
               L"-" + std::to_wstring(++made);
     CreateDirectoryW(folder_.c_str(), nullptr);
     exe_ = folder_ + L"\\sorvane.exe";
-    if (!CopyFileW(ProgramPath().c_str(), exe_.c_str(), FALSE)) {
+    if (!CopyFileW(programPath().c_str(), exe_.c_str(), FALSE)) {
         throw std::runtime_error("cannot copy the program under test");
     }
     if (!ini.empty()) {
-        FILE* file = _wfopen(Widen(iniPath()).c_str(), L"wb");
+        FILE* file = _wfopen(widen(iniPath()).c_str(), L"wb");
         std::fwrite(ini.data(), 1, ini.size(), file);
         std::fclose(file);
     }
@@ -92,12 +92,12 @@ SorvaneProcess::~SorvaneProcess() {
         CloseHandle(process_.hThread);
     }
     DeleteFileW(exe_.c_str());
-    DeleteFileW(Widen(iniPath()).c_str());
+    DeleteFileW(widen(iniPath()).c_str());
     RemoveDirectoryW(folder_.c_str());
 }
 
 std::string SorvaneProcess::iniPath() const {
-    return Narrow(folder_) + "\\sorvane.INI";
+    return narrow(folder_) + "\\sorvane.INI";
 }
 
 void SorvaneProcess::start() {
@@ -117,7 +117,7 @@ bool SorvaneProcess::running() const {
 long SorvaneProcess::waitForExit(DWORD ms) {
     const DWORD start = GetTickCount();
     while (running() && GetTickCount() - start < ms) {
-        PumpFor(20);
+        pumpFor(20);
     }
     DWORD code = 0;
     if (running() || !GetExitCodeProcess(process_.hProcess, &code)) {
@@ -163,10 +163,10 @@ bool SorvaneProcess::waitUntilReady(DWORD ms) {
     constexpr int kHidStartId = 117;
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms && running()) {
-        if (HWND button = control(kHidStartId); button && TextOf(button) == L"Stop") {
+        if (HWND button = control(kHidStartId); button && textOf(button) == L"Stop") {
             return true;
         }
-        PumpFor(20);
+        pumpFor(20);
     }
     return false;
 }
@@ -174,7 +174,7 @@ bool SorvaneProcess::waitUntilReady(DWORD ms) {
 std::wstring SorvaneProcess::log() const {
     constexpr int kMemoId = 118;
     HWND memo = control(kMemoId);
-    return memo ? TextOf(memo) : L"";
+    return memo ? textOf(memo) : L"";
 }
 
 bool SorvaneProcess::waitForLog(const std::wstring& part, DWORD ms) {
@@ -183,35 +183,35 @@ bool SorvaneProcess::waitForLog(const std::wstring& part, DWORD ms) {
         if (log().find(part) != std::wstring::npos) {
             return true;
         }
-        PumpFor(20);
+        pumpFor(20);
     }
     return false;
 }
 
-HWND WaitForQuestion(DWORD ms) {
+HWND waitForQuestion(DWORD ms) {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
         if (HWND box = FindWindowW(L"#32770", L"Sorvane"); box && IsWindowVisible(box)) {
             return box;
         }
-        PumpFor(20);
+        pumpFor(20);
     }
     return nullptr;
 }
 
-std::wstring QuestionText(HWND box) {
+std::wstring questionText(HWND box) {
     std::wstring all;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t name[32] = {};
         GetClassNameW(child, name, 32);
         if (std::wstring(name) == L"Static") {
-            all += TextOf(child);
+            all += textOf(child);
         }
     }
     return all;
 }
 
-void Answer(HWND box, int button) {
+void answer(HWND box, int button) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
 }
 

@@ -10,10 +10,10 @@ namespace sorvane::test {
 
 // The program under test, as given on the command line (a Linux path under Wine is taken as
 // the same file on drive Z:).
-std::wstring ProgramPath();
+std::wstring programPath();
 
 // Handles messages sent to this thread's windows while it waits.
-void PumpFor(DWORD ms);
+void pumpFor(DWORD ms);
 
 class SorvaneProcess {
 public:
@@ -46,8 +46,8 @@ private:
 };
 
 // The "Really Close??" box on screen, or null after `ms`.
-HWND WaitForQuestion(DWORD ms = 5000);
-std::wstring QuestionText(HWND box);
-void Answer(HWND box, int button);  // IDYES or IDNO
+HWND waitForQuestion(DWORD ms = 5000);
+std::wstring questionText(HWND box);
+void answer(HWND box, int button);  // IDYES or IDNO
 
 }  // namespace sorvane::test

@@ -11,16 +11,16 @@
 #include "core/form_fixture.h"  // TempFolder
 #include "fakes/fake_hid.h"
 #include "fakes/fake_services.h"
+#include "form/main.h"
 #include "ui/linux/main_window.h"
 #include "ui/linux/qt_view.h"
-#include "ui/main.h"
 
 namespace sorvane::test {
 
 class ViewTest : public ::testing::Test {
 protected:
     ViewTest()
-        : form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
+        : form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks, notices,
                             (folder.path() / "sorvane.INI").string()}) {
         view.attachForm(form);
     }
@@ -55,6 +55,7 @@ protected:
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     qt::QtView view;
     TUSBHIDForm form;
 };

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "recorded_events.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
@@ -30,18 +31,12 @@ protected:
                 calls.push_back({message, data->uFlags, data->hIcon, data->szTip, result});
                 return result;
             });
-        ViewEvents events;
-        events.trayClicked = [this] { ++trayClicks; };
-        events.settingChosen = [this] { ++settings; };
-        events.exitChosen = [this] { ++exits; };
-        view->setEvents(events);
+        view->attachEvents(events);
         return view;
     }
 
     std::vector<ShellCall> calls;
-    int trayClicks = 0;
-    int settings = 0;
-    int exits = 0;
+    test::RecordedEvents events;
 };
 
 TEST_F(TrayIconTest, AddedOffLineChangedOnlyWhenTheImageChangesAndRemovedAtTheEnd) {
@@ -77,6 +72,23 @@ TEST_F(TrayIconTest, AddedOffLineChangedOnlyWhenTheImageChangesAndRemovedAtTheEn
     EXPECT_TRUE(calls[3].result);
 }
 
+TEST_F(TrayIconTest, TheToolTipChangesOnlyWhenItsTextDoes) {
+    auto view = makeView();
+    calls.clear();
+    view->setTrayToolTip("Sorvane");
+    EXPECT_TRUE(calls.empty());
+    view->setTrayToolTip("Sorvane\nCtrl+Alt+1: KVM switch");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(calls[0].flags, static_cast<UINT>(NIF_TIP));
+    EXPECT_EQ(calls[0].tip, L"Sorvane\nCtrl+Alt+1: KVM switch");
+    EXPECT_TRUE(calls[0].result);
+    // The shell holds 127 characters: a longer text is cut, not refused.
+    view->setTrayToolTip(std::string(300, 'x'));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].tip, std::wstring(127, L'x'));
+}
+
 TEST_F(TrayIconTest, TheImagesAreTheProgramsOwnSmallIcons) {
     auto view = makeView();
     view->setTrayImage(0);
@@ -108,9 +120,9 @@ TEST_F(TrayIconTest, ALeftButtonReleaseIsAClickAndTheMenuHoldsSettingAndExit) {
     auto view = makeView();
     HWND w = view->window().handle();
     SendMessageW(w, kTrayCallbackMessage, 1, WM_LBUTTONDOWN);
-    EXPECT_EQ(trayClicks, 0) << "taken when the button is released";
+    EXPECT_EQ(events.count("TrayIcon1Click"), 0) << "taken when the button is released";
     SendMessageW(w, kTrayCallbackMessage, 1, WM_LBUTTONUP);
-    EXPECT_EQ(trayClicks, 1);
+    EXPECT_EQ(events.count("TrayIcon1Click"), 1);
 
     HMENU menu = view->tray().menu();
     ASSERT_EQ(GetMenuItemCount(menu), 2);
@@ -122,8 +134,8 @@ TEST_F(TrayIconTest, ALeftButtonReleaseIsAClickAndTheMenuHoldsSettingAndExit) {
 
     SendMessageW(w, WM_COMMAND, GetMenuItemID(menu, 0), 0);
     SendMessageW(w, WM_COMMAND, GetMenuItemID(menu, 1), 0);
-    EXPECT_EQ(settings, 1);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(events.count("Setting1Click"), 1);
+    EXPECT_EQ(events.count("exit1Click"), 1);
 }
 
 TEST_F(TrayIconTest, TheRightButtonOpensTheMenuWhereTheUserChoosesAnItem) {
@@ -151,8 +163,8 @@ TEST_F(TrayIconTest, TheRightButtonOpensTheMenuWhereTheUserChoosesAnItem) {
         DispatchMessageW(&message);
     }
     EXPECT_TRUE(menuShown) << "the menu never showed";
-    EXPECT_EQ(exits, 1);
-    EXPECT_EQ(settings, 0);
+    EXPECT_EQ(events.count("exit1Click"), 1);
+    EXPECT_EQ(events.count("Setting1Click"), 0);
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "recorded_events.h"
 #include "ui/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
 namespace {
 
-std::wstring TextOf(HWND window) {
+std::wstring textOf(HWND window) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(
         GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
@@ -20,21 +21,14 @@ std::wstring TextOf(HWND window) {
 
 class ViewActions : public ::testing::Test {
 protected:
-    ViewActions() {
-        ViewEvents events;
-        events.clicked = [this](Control c) { clicks.push_back(c); };
-        events.digitPicked = [this](Control c) { picks.push_back(c); };
-        events.closeRequested = [this] { ++closeRequests; };
-        view.setEvents(events);
-    }
+    ViewActions() { view.attachEvents(events); }
 
     HWND control(Control c) { return view.window().control(c); }
 
     // What the shell was asked; the icon itself is not this test's concern.
     Win32View view{nullptr, 0, [](DWORD, NOTIFYICONDATAW*) { return TRUE; }};
-    std::vector<Control> clicks;
-    std::vector<Control> picks;
-    int closeRequests = 0;
+    test::RecordedEvents events;
+    std::vector<Control>& picks = events.picks;
 };
 
 TEST_F(ViewActions, AClickOnAnyButtonReachesTheFormHiddenOnesIncluded) {
@@ -44,7 +38,15 @@ TEST_F(ViewActions, AClickOnAnyButtonReachesTheFormHiddenOnesIncluded) {
     for (const Control button : buttons) {
         SendMessageW(control(button), BM_CLICK, 0, 0);
     }
-    EXPECT_EQ(clicks, std::vector<Control>(std::begin(buttons), std::end(buttons)));
+    EXPECT_EQ(events.calls,
+              (std::vector<std::string>{"Button_KVMClick", "Button_OTPClick", "Button_AllClick",
+                                        "Button3Click", "Button4Click", "SettingExitClick",
+                                        "HIDStartClick", "HIDWriteClick", "HIDEchoClick"}));
+
+    // Once detached, nothing reaches the form any more.
+    view.detachEvents();
+    SendMessageW(control(Control::Button_KVM), BM_CLICK, 0, 0);
+    EXPECT_EQ(events.calls.size(), 9u);
 }
 
 TEST_F(ViewActions, OnlyTheUsersPickInADigitBoxRunsTheChangeHandler) {
@@ -80,7 +82,7 @@ TEST_F(ViewActions, TextsAndEnablingReadBackAsSet) {
     EXPECT_EQ(view.text(Control::HIDStart), "Start");
     EXPECT_EQ(view.text(Control::Edit2), "03");
     view.setText(Control::HIDStart, "Stop");
-    EXPECT_EQ(TextOf(control(Control::HIDStart)), L"Stop");
+    EXPECT_EQ(textOf(control(Control::HIDStart)), L"Stop");
     view.setText(Control::Edit4, "300");
     EXPECT_EQ(view.text(Control::Edit4), "300");
 
@@ -95,24 +97,24 @@ TEST_F(ViewActions, TheLogShowsOneLineAnEntryAndKeepsALineFeedAsAnEmptyLine) {
     view.appendLog("Find USB...");
     view.appendLog("SORRY NO USB\n");
     view.appendLog("\twrite :\t 0x03 0x00 0x00 0x00 0x00 ");
-    EXPECT_EQ(TextOf(memo),
+    EXPECT_EQ(textOf(memo),
               L"Find USB...\r\nSORRY NO USB\r\n\r\n\twrite :\t 0x03 0x00 0x00 0x00 0x00 ");
     EXPECT_EQ(view.logEntries().size(), 3u);
 
     view.clearLog();
-    EXPECT_EQ(TextOf(memo), L"");
+    EXPECT_EQ(textOf(memo), L"");
     EXPECT_TRUE(view.logEntries().empty());
     view.appendLog("");  // an empty first entry is still a line
     view.appendLog("x");
-    EXPECT_EQ(TextOf(memo), L"\r\nx");
+    EXPECT_EQ(textOf(memo), L"\r\nx");
 }
 
 TEST_F(ViewActions, TheLogTakesNarrowTextInTheAnsiCodePage) {
     const std::string guidLine = "HID\xAA\xBA:4d1e55b2-f16f-11cf-88cb-001111000030\n";
     view.appendLog(guidLine);
-    EXPECT_EQ(TextOf(view.window().memo()),
-              WideFromNarrow(guidLine.substr(0, guidLine.size() - 1)) + L"\r\n");
-    EXPECT_EQ(NarrowFromWide(WideFromNarrow(guidLine)), guidLine);
+    EXPECT_EQ(textOf(view.window().memo()),
+              wideFromNarrow(guidLine.substr(0, guidLine.size() - 1)) + L"\r\n");
+    EXPECT_EQ(narrowFromWide(wideFromNarrow(guidLine)), guidLine);
 }
 
 TEST_F(ViewActions, TheLogHasNoSizeLimit) {
@@ -152,7 +154,7 @@ TEST_F(ViewActions, TheWindowIsShownCentredAndHiddenAgain) {
 TEST_F(ViewActions, ACloseRequestGoesToTheFormAndTheWindowStays) {
     view.showMainWindow();
     SendMessageW(view.window().handle(), WM_CLOSE, 0, 0);
-    EXPECT_EQ(closeRequests, 1);
+    EXPECT_EQ(events.count("WMClose"), 1);
     EXPECT_TRUE(IsWindow(view.window().handle()));
     EXPECT_TRUE(IsWindowVisible(view.window().handle()));
     // A posted WM_DESTROY is only a message: the window does not go.

@@ -21,26 +21,26 @@ std::ostream& operator<<(std::ostream& out, const Box& b) {
 }
 
 // Position in the parent's client area, and outer size.
-Box PlaceOf(HWND control) {
+Box placeOf(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-std::wstring TextOf(HWND window) {
+std::wstring textOf(HWND window) {
     wchar_t text[256] = {};
     GetWindowTextW(window, text, 256);
     return text;
 }
 
-std::wstring ClassOf(HWND window) {
+std::wstring classOf(HWND window) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     return name;
 }
 
-LOGFONTW FontOf(HWND control) {
+LOGFONTW fontOf(HWND control) {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
                &font);
@@ -50,8 +50,8 @@ LOGFONTW FontOf(HWND control) {
 TEST(MainWindowLayout, TheWindowIsAFixedSilverWindowWithoutBorderIconsHiddenAtStart) {
     MainWindow window;
     HWND w = window.handle();
-    EXPECT_EQ(ClassOf(w), L"TUSBHIDForm");
-    EXPECT_EQ(TextOf(w), L"Sorvane");
+    EXPECT_EQ(classOf(w), L"TUSBHIDForm");
+    EXPECT_EQ(textOf(w), L"Sorvane");
     EXPECT_FALSE(IsWindowVisible(w));
     RECT client{};
     GetClientRect(w, &client);
@@ -111,12 +111,12 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
         SCOPED_TRACE(e.name);
         HWND control = window.controlNamed(e.name);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(ClassOf(control), e.windowClass);
-        EXPECT_EQ(PlaceOf(control), e.place);
+        EXPECT_EQ(classOf(control), e.windowClass);
+        EXPECT_EQ(placeOf(control), e.place);
         if (e.caption) {
-            EXPECT_EQ(TextOf(control), e.caption);
+            EXPECT_EQ(textOf(control), e.caption);
         }
-        const LOGFONTW font = FontOf(control);
+        const LOGFONTW font = fontOf(control);
         EXPECT_EQ(font.lfHeight, e.fontHeight);
         EXPECT_EQ(font.lfWeight, FW_BOLD);
         // A caption fits its control, in a narrower face where the face is wide.
@@ -184,11 +184,11 @@ TEST(MainWindowLayout, At150PercentEverythingIsScaled) {
     GetClientRect(window.handle(), &client);
     EXPECT_EQ(client.right, 383);  // 255 * 1.5, rounded
     EXPECT_EQ(client.bottom, 227);
-    EXPECT_EQ(PlaceOf(window.controlNamed("Button_KVM")), (Box{5, 12, 137, 38}));
-    EXPECT_EQ(PlaceOf(window.controlNamed("SettingExit")), (Box{264, 183, 110, 32}));
-    EXPECT_EQ(PlaceOf(window.controlNamed("KVMHotKeyBox")).width, 110);
-    EXPECT_EQ(FontOf(window.controlNamed("Button_KVM")).lfHeight, -17);
-    EXPECT_EQ(FontOf(window.controlNamed("Label12")).lfHeight, -20);
+    EXPECT_EQ(placeOf(window.controlNamed("Button_KVM")), (Box{5, 12, 137, 38}));
+    EXPECT_EQ(placeOf(window.controlNamed("SettingExit")), (Box{264, 183, 110, 32}));
+    EXPECT_EQ(placeOf(window.controlNamed("KVMHotKeyBox")).width, 110);
+    EXPECT_EQ(fontOf(window.controlNamed("Button_KVM")).lfHeight, -17);
+    EXPECT_EQ(fontOf(window.controlNamed("Label12")).lfHeight, -20);
 }
 
 TEST(MainWindowLayout, At200PercentEverythingIsTwiceAsLarge) {
@@ -197,8 +197,8 @@ TEST(MainWindowLayout, At200PercentEverythingIsTwiceAsLarge) {
     GetClientRect(window.handle(), &client);
     EXPECT_EQ(client.right, 510);
     EXPECT_EQ(client.bottom, 302);
-    EXPECT_EQ(PlaceOf(window.controlNamed("Button_OTP")), (Box{6, 78, 180, 50}));
-    EXPECT_EQ(FontOf(window.controlNamed("SettingExit")).lfHeight, -26);
+    EXPECT_EQ(placeOf(window.controlNamed("Button_OTP")), (Box{6, 78, 180, 50}));
+    EXPECT_EQ(fontOf(window.controlNamed("SettingExit")).lfHeight, -26);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include "ui/linux/main_window.h"
 #include "ui/linux/tray_icon.h"
-#include "ui/main.h"
 
 namespace sorvane::qt {
 
@@ -31,13 +30,13 @@ QtView::QtView() : window_(std::make_unique<MainWindow>()), tray_(std::make_uniq
 
 QtView::~QtView() = default;
 
-void QtView::attachForm(TUSBHIDForm& form) {
+void QtView::attachForm(IViewEvents& form) {
     form_ = &form;
 }
 
 void QtView::connectControls() {
     QWidget* context = window_.get();
-    const auto forwardClick = [this, context](Control button, void (TUSBHIDForm::*handler)()) {
+    const auto forwardClick = [this, context](Control button, void (IViewEvents::*handler)()) {
         QObject::connect(static_cast<QAbstractButton*>(window_->control(button)),
                          &QAbstractButton::clicked, context, [this, handler] {
                              if (form_) {
@@ -45,15 +44,15 @@ void QtView::connectControls() {
                              }
                          });
     };
-    forwardClick(Control::Button_KVM, &TUSBHIDForm::Button_KVMClick);
-    forwardClick(Control::Button_OTP, &TUSBHIDForm::Button_OTPClick);
-    forwardClick(Control::Button_All, &TUSBHIDForm::Button_AllClick);
-    forwardClick(Control::Button3, &TUSBHIDForm::Button3Click);
-    forwardClick(Control::Button4, &TUSBHIDForm::Button4Click);
-    forwardClick(Control::SettingExit, &TUSBHIDForm::SettingExitClick);
-    forwardClick(Control::HIDStart, &TUSBHIDForm::HIDStartClick);
-    forwardClick(Control::HIDWrite, &TUSBHIDForm::HIDWriteClick);
-    forwardClick(Control::HIDEcho, &TUSBHIDForm::HIDEchoClick);
+    forwardClick(Control::Button_KVM, &IViewEvents::Button_KVMClick);
+    forwardClick(Control::Button_OTP, &IViewEvents::Button_OTPClick);
+    forwardClick(Control::Button_All, &IViewEvents::Button_AllClick);
+    forwardClick(Control::Button3, &IViewEvents::Button3Click);
+    forwardClick(Control::Button4, &IViewEvents::Button4Click);
+    forwardClick(Control::SettingExit, &IViewEvents::SettingExitClick);
+    forwardClick(Control::HIDStart, &IViewEvents::HIDStartClick);
+    forwardClick(Control::HIDWrite, &IViewEvents::HIDWriteClick);
+    forwardClick(Control::HIDEcho, &IViewEvents::HIDEchoClick);
 
     // Only the user's pick runs the change handler: `activated` is not emitted when the form
     // sets the selection itself.
@@ -171,6 +170,14 @@ void QtView::appendLog(const std::string& entry) {
 
 void QtView::setTrayImage(int index) {
     tray_->setImage(index);
+}
+
+void QtView::setTrayToolTip(const std::string& text) {
+    const QString toolTip = QString::fromUtf8(text.c_str(), static_cast<qsizetype>(text.size()));
+    // Setting the same text again would still talk to the tray host.
+    if (tray_->icon().toolTip() != toolTip) {
+        tray_->icon().setToolTip(toolTip);
+    }
 }
 
 int QtView::trayImage() const {

@@ -1,8 +1,8 @@
 // The Qt view of the form: the main window, its controls and the tray icon. It draws, keeps the
 // log, and forwards what the user does to the form's handlers; the form holds all state.
 //
-// Made before the form, given to the form, then told its form with attachForm(); until then
-// the user's actions go nowhere.
+// Made before the form, given to the form, then told where the user's actions go with
+// attachForm(); until then they go nowhere.
 #pragma once
 
 #include <memory>
@@ -16,8 +16,6 @@ class QSystemTrayIcon;
 
 namespace sorvane {
 
-class TUSBHIDForm;
-
 namespace qt {
 
 class MainWindow;
@@ -30,7 +28,7 @@ public:
     QtView(const QtView&) = delete;
     QtView& operator=(const QtView&) = delete;
 
-    void attachForm(TUSBHIDForm& form);
+    void attachForm(IViewEvents& form);
 
     std::string text(Control control) const override;
     void setText(Control control, const std::string& text) override;
@@ -43,6 +41,7 @@ public:
     void clearLog() override;
     void appendLog(const std::string& entry) override;
     void setTrayImage(int index) override;
+    void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 
     // For the program and for tests.
@@ -60,7 +59,7 @@ private:
 
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<TrayIcon> tray_;
-    TUSBHIDForm* form_ = nullptr;
+    IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
 };

@@ -6,7 +6,7 @@ namespace {
 
 // Looked up at run time: the program also runs on systems that do not have these calls.
 template <typename Function>
-Function User32Function(const char* name) {
+Function user32Function(const char* name) {
     HMODULE user32 = GetModuleHandleW(L"user32.dll");
     if (!user32) {
         return nullptr;
@@ -20,8 +20,8 @@ using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
 
 }  // namespace
 
-int DpiForWindow(HWND window) {
-    static const auto getDpiForWindow = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+int dpiForWindow(HWND window) {
+    static const auto getDpiForWindow = user32Function<GetDpiForWindowFn>("GetDpiForWindow");
     if (getDpiForWindow && window) {
         const UINT dpi = getDpiForWindow(window);
         if (dpi > 0) {
@@ -36,13 +36,13 @@ int DpiForWindow(HWND window) {
     return dpi > 0 ? dpi : kDefaultDpi;
 }
 
-int Scaled(int pixels, int dpi) {
+int scaled(int pixels, int dpi) {
     return MulDiv(pixels, dpi, kDefaultDpi);
 }
 
-RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi) {
+RECT windowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi) {
     static const auto adjustForDpi =
-        User32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
+        user32Function<AdjustWindowRectExForDpiFn>("AdjustWindowRectExForDpi");
     if (adjustForDpi) {
         adjustForDpi(&client, style, FALSE, exStyle, static_cast<UINT>(dpi));
     } else {
@@ -51,16 +51,16 @@ RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi) {
     return client;
 }
 
-int SmallIconSize(int dpi) {
+int smallIconSize(int dpi) {
     static const auto metricsForDpi =
-        User32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
+        user32Function<GetSystemMetricsForDpiFn>("GetSystemMetricsForDpi");
     if (metricsForDpi) {
         const int size = metricsForDpi(SM_CXSMICON, static_cast<UINT>(dpi));
         if (size > 0) {
             return size;
         }
     }
-    return Scaled(16, dpi);
+    return scaled(16, dpi);
 }
 
 }  // namespace sorvane::win32

@@ -10,15 +10,15 @@ inline constexpr int kDefaultDpi = 96;
 
 // The density of the monitor that shows the window: GetDpiForWindow where the system has it
 // (Windows 10 1607 and later), else the screen's LOGPIXELSX.
-int DpiForWindow(HWND window);
+int dpiForWindow(HWND window);
 
 // A length given at 96 dpi, at this density.
-int Scaled(int pixels, int dpi);
+int scaled(int pixels, int dpi);
 
 // The outer size of a window with this style whose client area is `client`, at this density.
-RECT WindowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi);
+RECT windowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi);
 
 // The size of a small icon (the notification area's) at this density.
-int SmallIconSize(int dpi);
+int smallIconSize(int dpi);
 
 }  // namespace sorvane::win32

@@ -25,23 +25,23 @@ constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int kComboFrame = 6;
 constexpr int kComboListHeight = 160;
 
-HBRUSH SilverBrush() {
+HBRUSH silverBrush() {
     static const HBRUSH brush = CreateSolidBrush(kSilver);
     return brush;
 }
 
-HINSTANCE ThisModule() {
+HINSTANCE thisModule() {
     return GetModuleHandleW(nullptr);
 }
 
-int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+int CALLBACK noteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
 }
 
 // The face the window was drawn for, where the system has it (Windows maps it to its TrueType
 // successor); otherwise the face of the system's message boxes.
-std::wstring WindowFace() {
+std::wstring windowFace() {
     static const std::wstring face = [] {
         LOGFONTW wanted{};
         wanted.lfCharSet = DEFAULT_CHARSET;
@@ -63,14 +63,14 @@ std::wstring WindowFace() {
     return face;
 }
 
-HFONT BoldFont(int height, int dpi, int averageWidth = 0) {
+HFONT boldFont(int height, int dpi, int averageWidth = 0) {
     LOGFONTW font{};
-    font.lfHeight = -Scaled(height, dpi);
+    font.lfHeight = -scaled(height, dpi);
     font.lfWidth = averageWidth;
     font.lfWeight = FW_BOLD;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = CLEARTYPE_QUALITY;
-    wcsncpy(font.lfFaceName, WindowFace().c_str(), LF_FACESIZE - 1);
+    wcsncpy(font.lfFaceName, windowFace().c_str(), LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
 }
 
@@ -80,7 +80,7 @@ HFONT BoldFont(int height, int dpi, int averageWidth = 0) {
 constexpr int kNarrowestPercent = 70;
 constexpr int kButtonPadding = 8;
 
-HFONT NarrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
+HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
     if (!caption || !*caption || room <= 0) {
         return nullptr;
     }
@@ -96,7 +96,7 @@ HFONT NarrowedToFit(HFONT font, const wchar_t* caption, int room, int height, in
         return nullptr;
     }
     const int percent = std::max(kNarrowestPercent, room * 100 / static_cast<int>(extent.cx));
-    return BoldFont(height, dpi,
+    return boldFont(height, dpi,
                     std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
 }
 
@@ -106,7 +106,7 @@ struct ClassSpec {
     DWORD exStyle;
 };
 
-ClassSpec ClassFor(const ControlPlace& place) {
+ClassSpec classFor(const ControlPlace& place) {
     switch (place.kind) {
         case ControlKind::Button:
             return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
@@ -135,11 +135,11 @@ MainWindow::MainWindow(HWND owner, int dpi) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = &MainWindow::WindowProc;
-        wc.hInstance = ThisModule();
+        wc.hInstance = thisModule();
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-        wc.hbrBackground = SilverBrush();
+        wc.hbrBackground = silverBrush();
         wc.lpszClassName = kMainWindowClass;
-        wc.hIcon = LoadIconW(ThisModule(), MAKEINTRESOURCEW(1));
+        wc.hIcon = LoadIconW(thisModule(), MAKEINTRESOURCEW(1));
         return RegisterClassExW(&wc);
     }();
     (void)windowClass;
@@ -147,12 +147,12 @@ MainWindow::MainWindow(HWND owner, int dpi) {
     // Made at the final size for 96 dpi first; applyDpi then sizes it for its monitor.
     window_ = CreateWindowExW(kWindowExStyle, kMainWindowClass, kMainWindowCaption, kWindowStyle,
                               CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, owner,
-                              nullptr, ThisModule(), this);
+                              nullptr, thisModule(), this);
     if (!window_) {
         throw std::runtime_error("the main window cannot be created");
     }
     createControls();
-    applyDpi(dpi > 0 ? dpi : DpiForWindow(window_));
+    applyDpi(dpi > 0 ? dpi : dpiForWindow(window_));
 }
 
 MainWindow::~MainWindow() {
@@ -173,14 +173,14 @@ MainWindow::~MainWindow() {
 
 void MainWindow::createControls() {
     HWND group = nullptr;
-    for (const ControlPlace& place : MainWindowLayout()) {
-        const ClassSpec spec = ClassFor(place);
+    for (const ControlPlace& place : mainWindowLayout()) {
+        const ClassSpec spec = classFor(place);
         HWND parent = place.inGroup ? group : window_;
         const DWORD visible = place.hidden ? 0 : WS_VISIBLE;
         HWND child = CreateWindowExW(
             spec.exStyle, spec.className, place.caption ? place.caption : L"",
             WS_CHILD | visible | spec.style, place.left, place.top, place.width, place.height,
-            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.commandId)), ThisModule(),
+            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.commandId)), thisModule(),
             nullptr);
         if (!child) {
             throw std::runtime_error("a control of the main window cannot be created");
@@ -227,10 +227,10 @@ void MainWindow::applyDpi(int dpi) {
     HFONT oldLarge = largeFont_;
     std::vector<HFONT> oldNarrowed = std::move(narrowedFonts_);
     narrowedFonts_.clear();
-    smallFont_ = BoldFont(11, dpi);
-    largeFont_ = BoldFont(13, dpi);
+    smallFont_ = boldFont(11, dpi);
+    largeFont_ = boldFont(13, dpi);
 
-    const auto layout = MainWindowLayout();
+    const auto layout = mainWindowLayout();
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const ControlPlace& place = layout[i];
         HWND child = byLayout_[i];
@@ -238,26 +238,26 @@ void MainWindow::applyDpi(int dpi) {
         if (place.kind == ControlKind::Button || place.kind == ControlKind::Label) {
             const int padding = place.kind == ControlKind::Button ? kButtonPadding : 0;
             const int fontHeight = place.font == FontSize::Large ? 13 : 11;
-            if (HFONT narrowed = NarrowedToFit(
-                    font, place.caption, Scaled(place.width - padding, dpi), fontHeight, dpi)) {
+            if (HFONT narrowed = narrowedToFit(
+                    font, place.caption, scaled(place.width - padding, dpi), fontHeight, dpi)) {
                 narrowedFonts_.push_back(narrowed);
                 font = narrowed;
             }
         }
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        int height = Scaled(place.height, dpi);
+        int height = scaled(place.height, dpi);
         if (place.kind == ControlKind::DigitBox) {
             SendMessageW(child, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                         height - Scaled(kComboFrame, dpi));
-            height += Scaled(kComboListHeight, dpi);
+                         height - scaled(kComboFrame, dpi));
+            height += scaled(kComboListHeight, dpi);
         }
-        SetWindowPos(child, nullptr, Scaled(place.left, dpi), Scaled(place.top, dpi),
-                     Scaled(place.width, dpi), height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(child, nullptr, scaled(place.left, dpi), scaled(place.top, dpi),
+                     scaled(place.width, dpi), height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     InvalidateRect(window_, nullptr, TRUE);
 
     const RECT frame =
-        WindowRectForClient({0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)},
+        windowRectForClient({0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)},
                             kWindowStyle, kWindowExStyle, dpi);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
@@ -266,8 +266,8 @@ void MainWindow::applyDpi(int dpi) {
     // that the system scales itself, or no per-monitor support): make up the difference.
     RECT client{};
     GetClientRect(window_, &client);
-    const int missingWidth = Scaled(kClientWidth, dpi) - client.right;
-    const int missingHeight = Scaled(kClientHeight, dpi) - client.bottom;
+    const int missingWidth = scaled(kClientWidth, dpi) - client.right;
+    const int missingHeight = scaled(kClientHeight, dpi) - client.bottom;
     if (missingWidth != 0 || missingHeight != 0) {
         width += missingWidth;
         height += missingHeight;
@@ -291,7 +291,7 @@ HWND MainWindow::control(Control which) const {
 }
 
 HWND MainWindow::controlNamed(const std::string& name) const {
-    const auto layout = MainWindowLayout();
+    const auto layout = mainWindowLayout();
     for (std::size_t i = 0; i < layout.size(); ++i) {
         if (name == layout[i].name) {
             return byLayout_[i];
@@ -380,7 +380,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
-            for (const ControlPlace& place : MainWindowLayout()) {
+            for (const ControlPlace& place : mainWindowLayout()) {
                 if (place.commandId == id && onCommand_) {
                     onCommand_(place, HIWORD(wParam));
                     return 0;
@@ -394,7 +394,7 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             // (read-only, so it asks here too) keeps the system's colours.
             if (reinterpret_cast<HWND>(lParam) != memo_) {
                 SetBkColor(reinterpret_cast<HDC>(wParam), kSilver);
-                return reinterpret_cast<LRESULT>(SilverBrush());
+                return reinterpret_cast<LRESULT>(silverBrush());
             }
             break;
         case WM_DPICHANGED: {

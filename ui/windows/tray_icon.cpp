@@ -5,6 +5,7 @@
 
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/icon_resources.h"
+#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 
@@ -14,7 +15,7 @@ constexpr UINT kIconId = 1;
 constexpr int kOnLine = 0;
 constexpr int kOffLine = 1;
 
-HICON LoadSmallIcon(int resource, int size) {
+HICON loadSmallIcon(int resource, int size) {
     auto* icon =
         static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
@@ -29,9 +30,9 @@ TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
       callbackMessage_(callbackMessage),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
       shell_(std::move(shell)) {
-    const int size = SmallIconSize(dpi);
-    icons_[kOnLine] = LoadSmallIcon(SORVANE_ICON_ONLINE, size);
-    icons_[kOffLine] = LoadSmallIcon(SORVANE_ICON_OFFLINE, size);
+    const int size = smallIconSize(dpi);
+    icons_[kOnLine] = loadSmallIcon(SORVANE_ICON_ONLINE, size);
+    icons_[kOffLine] = loadSmallIcon(SORVANE_ICON_OFFLINE, size);
     menu_ = CreatePopupMenu();
     AppendMenuW(menu_, MF_STRING, kSettingCommand, L"Setting");
     AppendMenuW(menu_, MF_STRING, kExitCommand, L"Exit");
@@ -55,7 +56,7 @@ NOTIFYICONDATAW TrayIcon::data(UINT flags) const {
     icon.uFlags = flags;
     icon.uCallbackMessage = callbackMessage_;
     icon.hIcon = icons_[image_];
-    wcsncpy(icon.szTip, L"Sorvane", std::size(icon.szTip) - 1);
+    wcsncpy(icon.szTip, toolTip_.c_str(), std::size(icon.szTip) - 1);
     return icon;
 }
 
@@ -75,6 +76,26 @@ void TrayIcon::setImage(int index) {
     if (!shell_(NIM_MODIFY, &icon)) {
         add();  // the shell lost it
     }
+}
+
+void TrayIcon::setToolTip(const std::wstring& text) {
+    if (text == toolTip_) {
+        return;
+    }
+    toolTip_ = text;
+    NOTIFYICONDATAW icon = data(NIF_TIP);
+    if (!shell_(NIM_MODIFY, &icon)) {
+        add();
+    }
+}
+
+void TrayIcon::showNotice(const std::string& text) {
+    NOTIFYICONDATAW icon = data(NIF_INFO);
+    const std::wstring wide = wideFromNarrow(text);
+    wcsncpy(icon.szInfo, wide.c_str(), std::size(icon.szInfo) - 1);
+    wcsncpy(icon.szInfoTitle, L"Sorvane", std::size(icon.szInfoTitle) - 1);
+    icon.dwInfoFlags = NIIF_WARNING;
+    shell_(NIM_MODIFY, &icon);
 }
 
 void TrayIcon::openMenu() {

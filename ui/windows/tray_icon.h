@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <functional>
+#include <string>
 
 namespace sorvane::win32 {
 
@@ -31,6 +32,15 @@ public:
     void setImage(int index);
     int image() const { return image_; }
 
+    // The tooltip (at first "Sorvane"); the shell shows at most 127 characters of it. The
+    // shell is not called when it stays the same.
+    void setToolTip(const std::wstring& text);
+    const std::wstring& toolTip() const { return toolTip_; }
+
+    // A short message for the user as a balloon at the icon (narrow text). Where the shell
+    // shows none, nothing is lost but the message.
+    void showNotice(const std::string& text);
+
     void setOnClick(std::function<void()> onClick) { onClick_ = std::move(onClick); }
     void setOnSetting(std::function<void()> onSetting) { onSetting_ = std::move(onSetting); }
     void setOnExit(std::function<void()> onExit) { onExit_ = std::move(onExit); }
@@ -53,6 +63,7 @@ private:
     HICON icons_[2] = {nullptr, nullptr};
     HMENU menu_ = nullptr;
     int image_ = 1;
+    std::wstring toolTip_ = L"Sorvane";
     std::function<void()> onClick_;
     std::function<void()> onSetting_;
     std::function<void()> onExit_;

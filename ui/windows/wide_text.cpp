@@ -4,7 +4,7 @@
 
 namespace sorvane::win32 {
 
-std::wstring WideFromNarrow(const std::string& text) {
+std::wstring wideFromNarrow(const std::string& text) {
     if (text.empty()) {
         return {};
     }
@@ -18,7 +18,7 @@ std::wstring WideFromNarrow(const std::string& text) {
     return wide;
 }
 
-std::string NarrowFromWide(const std::wstring& text) {
+std::string narrowFromWide(const std::wstring& text) {
     if (text.empty()) {
         return {};
     }

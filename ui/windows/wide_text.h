@@ -8,7 +8,7 @@ namespace sorvane::win32 {
 
 // A byte sequence that the code page cannot map becomes its default character; nothing is
 // dropped.
-std::wstring WideFromNarrow(const std::string& text);
-std::string NarrowFromWide(const std::wstring& text);
+std::wstring wideFromNarrow(const std::string& text);
+std::string narrowFromWide(const std::wstring& text);
 
 }  // namespace sorvane::win32

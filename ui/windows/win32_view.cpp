@@ -8,7 +8,7 @@ namespace sorvane::win32 {
 
 namespace {
 
-std::wstring WindowText(HWND window) {
+std::wstring windowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);
@@ -16,7 +16,7 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-bool IsDigitBox(Control control) {
+bool isDigitBox(Control control) {
     switch (control) {
         case Control::KVMHotKeyBox:
         case Control::PC1HotKeyBox:
@@ -30,7 +30,7 @@ bool IsDigitBox(Control control) {
 }
 
 // The edit control breaks lines at CR LF only.
-std::wstring WithWindowsLineBreaks(const std::wstring& text) {
+std::wstring withWindowsLineBreaks(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size() + 2);
     for (const wchar_t c : text) {
@@ -50,24 +50,24 @@ Win32View::Win32View(HWND owner, int dpi, ShellNotify shell)
     tray_ = std::make_unique<TrayIcon>(window_->handle(), kTrayCallbackMessage, window_->dpi(),
                                        std::move(shell));
     tray_->setOnClick([this] {
-        if (events_.trayClicked) {
-            events_.trayClicked();
+        if (events_) {
+            events_->TrayIcon1Click();
         }
     });
     tray_->setOnSetting([this] {
-        if (events_.settingChosen) {
-            events_.settingChosen();
+        if (events_) {
+            events_->Setting1Click();
         }
     });
     tray_->setOnExit([this] {
-        if (events_.exitChosen) {
-            events_.exitChosen();
+        if (events_) {
+            events_->exit1Click();
         }
     });
     window_->addMessageHandler([this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         if (message == WM_CLOSE) {
-            if (events_.closeRequested) {
-                events_.closeRequested();
+            if (events_) {
+                events_->WMClose();
             }
             result = 0;  // the window itself never goes on a close
             return true;
@@ -83,18 +83,49 @@ Win32View::~Win32View() {
 }
 
 void Win32View::onCommand(const ControlPlace& place, WORD code) {
-    if (!place.control) {
+    if (!place.control || !events_) {
         return;
     }
-    if (place.kind == ControlKind::Button && code == BN_CLICKED) {
-        if (events_.clicked) {
-            events_.clicked(*place.control);
-        }
-    } else if (place.kind == ControlKind::DigitBox && code == CBN_SELCHANGE) {
+    if (place.kind == ControlKind::DigitBox) {
         // Sent for the user's choice only; CB_SETCURSEL from code does not send it.
-        if (events_.digitPicked) {
-            events_.digitPicked(*place.control);
+        if (code == CBN_SELCHANGE) {
+            events_->PC1HotKeyBoxChange(*place.control);
         }
+        return;
+    }
+    if (place.kind != ControlKind::Button || code != BN_CLICKED) {
+        return;
+    }
+    switch (*place.control) {
+        case Control::Button_KVM:
+            events_->Button_KVMClick();
+            break;
+        case Control::Button_OTP:
+            events_->Button_OTPClick();
+            break;
+        case Control::Button_All:
+            events_->Button_AllClick();
+            break;
+        case Control::Button3:
+            events_->Button3Click();
+            break;
+        case Control::Button4:
+            events_->Button4Click();
+            break;
+        case Control::SettingExit:
+            events_->SettingExitClick();
+            break;
+        case Control::HIDStart:
+            events_->HIDStartClick();
+            break;
+        case Control::HIDWrite:
+            events_->HIDWriteClick();
+            break;
+        case Control::HIDEcho:
+            events_->HIDEchoClick();
+            break;
+        default:
+            break;
     }
 }
 
@@ -103,7 +134,7 @@ std::string Win32View::text(Control control) const {
     if (!window) {
         return {};
     }
-    if (IsDigitBox(control)) {
+    if (isDigitBox(control)) {
         const LRESULT index = SendMessageW(window, CB_GETCURSEL, 0, 0);
         if (index == CB_ERR) {
             return {};
@@ -112,9 +143,9 @@ std::string Win32View::text(Control control) const {
         std::wstring item(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
         SendMessageW(window, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-        return NarrowFromWide(item);
+        return narrowFromWide(item);
     }
-    return NarrowFromWide(WindowText(window));
+    return narrowFromWide(windowText(window));
 }
 
 void Win32View::setText(Control control, const std::string& text) {
@@ -122,8 +153,8 @@ void Win32View::setText(Control control, const std::string& text) {
     if (!window) {
         return;
     }
-    const std::wstring wide = WideFromNarrow(text);
-    if (IsDigitBox(control)) {
+    const std::wstring wide = wideFromNarrow(text);
+    if (isDigitBox(control)) {
         // A drop-down list can only show one of its items: pick the one with this text.
         const LRESULT index = SendMessageW(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                            reinterpret_cast<LPARAM>(wide.c_str()));
@@ -134,7 +165,7 @@ void Win32View::setText(Control control, const std::string& text) {
 }
 
 int Win32View::itemIndex(Control control) const {
-    if (!IsDigitBox(control)) {
+    if (!isDigitBox(control)) {
         return -1;
     }
     const LRESULT index = SendMessageW(window_->control(control), CB_GETCURSEL, 0, 0);
@@ -142,7 +173,7 @@ int Win32View::itemIndex(Control control) const {
 }
 
 void Win32View::setItemIndex(Control control, int index) {
-    if (!IsDigitBox(control)) {
+    if (!isDigitBox(control)) {
         return;
     }
     HWND box = window_->control(control);
@@ -181,7 +212,7 @@ void Win32View::appendLog(const std::string& entry) {
     log_.push_back(entry);
     // One line per entry; a line feed inside an entry (a kept one at its end included) starts
     // a further line. Added at the end only, so a long log is not copied for each entry.
-    std::wstring line = WithWindowsLineBreaks(WideFromNarrow(entry));
+    std::wstring line = withWindowsLineBreaks(wideFromNarrow(entry));
     if (log_.size() > 1) {
         line.insert(0, L"\r\n");
     }
@@ -193,6 +224,10 @@ void Win32View::appendLog(const std::string& entry) {
 
 void Win32View::setTrayImage(int index) {
     tray_->setImage(index);
+}
+
+void Win32View::setTrayToolTip(const std::string& text) {
+    tray_->setToolTip(wideFromNarrow(text));
 }
 
 void Win32View::quitApplication() {

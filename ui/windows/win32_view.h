@@ -1,6 +1,9 @@
 // The Win32 view of the form: the main window, its controls and the tray icon. It draws,
-// keeps the log, and tells its events what the user does; the form holds all state. The
-// events are wired to the form's handlers by the program.
+// keeps the log, and forwards what the user does to the form's handlers; the form holds all
+// state.
+//
+// Made before the form, given to the form, then told where the user's actions go with
+// attachEvents(); until then they go nowhere.
 #pragma once
 
 #include <windows.h>
@@ -16,16 +19,6 @@
 
 namespace sorvane::win32 {
 
-// What the user does, for the form. Unset events are ignored.
-struct ViewEvents {
-    std::function<void(Control button)> clicked;
-    std::function<void(Control box)> digitPicked;  // the user's pick only, never the code's
-    std::function<void()> trayClicked;
-    std::function<void()> settingChosen;
-    std::function<void()> exitChosen;
-    std::function<void()> closeRequested;  // WM_CLOSE reached the main window
-};
-
 // The message by which the tray icon reports to the main window.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 
@@ -36,7 +29,9 @@ public:
     Win32View(const Win32View&) = delete;
     Win32View& operator=(const Win32View&) = delete;
 
-    void setEvents(ViewEvents events) { events_ = std::move(events); }
+    void attachEvents(IViewEvents& events) { events_ = &events; }
+    // From now on the user's actions go nowhere (the form is about to go).
+    void detachEvents() { events_ = nullptr; }
 
     std::string text(Control control) const override;
     void setText(Control control, const std::string& text) override;
@@ -49,6 +44,7 @@ public:
     void clearLog() override;
     void appendLog(const std::string& entry) override;
     void setTrayImage(int index) override;
+    void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 
     MainWindow& window() { return *window_; }
@@ -61,7 +57,7 @@ private:
 
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<TrayIcon> tray_;
-    ViewEvents events_;
+    IViewEvents* events_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
 };

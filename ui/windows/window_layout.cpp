@@ -70,7 +70,7 @@ constexpr std::array kLayout{
 
 }  // namespace
 
-std::span<const ControlPlace> MainWindowLayout() {
+std::span<const ControlPlace> mainWindowLayout() {
     return kLayout;
 }
 

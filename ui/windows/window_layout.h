@@ -39,6 +39,6 @@ struct ControlPlace {
     int commandId;  // WM_COMMAND identifier
 };
 
-std::span<const ControlPlace> MainWindowLayout();
+std::span<const ControlPlace> mainWindowLayout();
 
 }  // namespace sorvane::win32

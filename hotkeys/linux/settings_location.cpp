@@ -1,4 +1,4 @@
-#include "app/linux/settings_location.h"
+#include "hotkeys/linux/settings_location.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -13,13 +13,13 @@ namespace sorvane {
 
 namespace {
 
-std::string ExecutablePath() {
+std::string executablePath() {
     std::error_code error;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("sorvane") : path.string();
 }
 
-std::string ConfigHome() {
+std::string configHome() {
     // Only an absolute path counts, as the XDG base directory rules say.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/') {
@@ -35,8 +35,8 @@ std::string ConfigHome() {
 
 }  // namespace
 
-std::string LinuxSettingsPath() {
-    return ChooseSettingsPath(ExecutablePath(), SORVANE_INSTALL_BINDIR, ConfigHome());
+std::string linuxSettingsPath() {
+    return chooseSettingsPath(executablePath(), SORVANE_INSTALL_BINDIR, configHome());
 }
 
 }  // namespace sorvane

@@ -9,6 +9,6 @@ inline constexpr const char* kProcessGuardName = "Zemrik-Sorvane";
 
 // True when this copy may start; false when another copy holds the process guard. The guard
 // is held for the rest of the process.
-bool AcquireProcessGuard(IInstanceLock& locks);
+bool acquireProcessGuard(IInstanceLock& locks);
 
 }  // namespace sorvane

@@ -1,54 +1,9 @@
-// The main window's own handlers: the switch buttons, the tray icon, the menu, the
-// diagnostic panel, and the log.
-#include "ui/main.h"
-
+// The main window's own handlers: the switch buttons, the tray icon and its menu, and the
+// diagnostic panel.
 #include "app/decimal_integer.h"
-#include "device/read_hid_thread.h"
-#include "ui/log_format.h"
+#include "form/main.h"
 
 namespace sorvane {
-
-TUSBHIDForm::TUSBHIDForm(FormServices services) : s_(std::move(services)) {
-    s_.FingHIDTimer.setIntervalMs(kSearchIntervalMs);
-}
-
-TUSBHIDForm::~TUSBHIDForm() {
-    // The handles would end with the process; closing them here also ends a read that the
-    // reader may still be waiting in, so that the reader can finish before the form goes.
-    s_.handover.shutDown();
-    if (ReadThread) {
-        ReadThread->Terminate();
-    }
-    CloseHandles();
-    ReadThread.reset();
-}
-
-void TUSBHIDForm::Log(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    std::string entry = FormatV(format, args);
-    va_end(args);
-    s_.view.appendLog(entry);
-}
-
-void TUSBHIDForm::FormatLogText(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    LogText = FormatV(format, args);
-    va_end(args);
-}
-
-void TUSBHIDForm::LogThroughLogText(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
-    LogText = FormatV(format, args);
-    va_end(args);
-    LogLogText();
-}
-
-void TUSBHIDForm::LogLogText() {
-    s_.view.appendLog(LogText);
-}
 
 void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
     if (DeviceReady != kNoDevice) {
@@ -99,7 +54,7 @@ void TUSBHIDForm::HIDWriteClick() {
     int values[kOutReportLength] = {};
     for (std::size_t i = 0; i < kOutReportLength; ++i) {
         const std::string text = s_.view.text(kFields[i]);
-        if (!ParseDecimalInteger(text, values[i])) {
+        if (!parseDecimalInteger(text, values[i])) {
             s_.messageBox.showError("'" + text + "' is not a valid integer value");
             return;
         }

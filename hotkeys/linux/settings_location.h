@@ -7,6 +7,6 @@ namespace sorvane {
 
 // Beside the executable, or, for a copy that runs from the folder it was installed into, in
 // the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
-std::string LinuxSettingsPath();
+std::string linuxSettingsPath();
 
 }  // namespace sorvane

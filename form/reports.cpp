@@ -1,5 +1,5 @@
 // Sending the 5-byte output reports to the switch.
-#include "ui/main.h"
+#include "form/main.h"
 
 namespace sorvane {
 

@@ -1,6 +1,9 @@
 // TUSBHIDForm: the hidden main window of Sorvane and the program's logic. It holds the state
-// of the device link and every handler; the platform reaches the world for it through the
-// interfaces it is given, and forwards timer ticks, clicks, hotkeys and close requests to it.
+// of the device link and every handler; it reaches the world through the interfaces it is
+// given, and the platform forwards timer ticks, clicks, hotkeys and close requests to it.
+//
+// The form and its handlers keep the names of the original design (component + event, such
+// as Button_KVMClick or FingHIDTimerTimer) so that each can be traced to it.
 #pragma once
 
 #include <atomic>
@@ -8,16 +11,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/platform_services.h"
 #include "device/hid_access.h"
+#include "device/read_hid_thread.h"
 #include "device/reports.h"
+#include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/hotkey_services.h"
 #include "ui/view.h"
 
 namespace sorvane {
-
-class TReadHIDThread;
 
 // DeviceReady values.
 inline constexpr std::uint8_t kNoDevice = 0;
@@ -55,10 +59,11 @@ struct FormServices {
     IHotkeys& hotkeys;
     IKeyInjector& keys;
     IInstanceLock& locks;
+    IUserNotices& notices;
     std::string settingsPath;  // the hotkey settings file
 };
 
-class TUSBHIDForm {
+class TUSBHIDForm final : public IViewEvents {
 public:
     explicit TUSBHIDForm(FormServices services);
     ~TUSBHIDForm();
@@ -80,36 +85,37 @@ public:
     void SendSwitchCommand(std::uint8_t target);
     void SendEchoRequest();
 
-    // The reader's notifications, run on the UI thread.
-    void ReportReceived();
-    void DeviceLost();
+    // The reader's notifications, run on the UI thread while the reader waits. `InBuffer` is
+    // the report just read; `failedHandle` the handle whose read failed.
+    void ReportReceived(const InReportBuffer& InBuffer);
+    void DeviceLost(HidHandle failedHandle);
 
     // Main window and tray.
-    void Button_KVMClick();
-    void Button_OTPClick();
-    void Button_AllClick();
-    void Button3Click();
-    void Button4Click();
-    void TrayIcon1Click();
-    void Setting1Click();
-    void SettingExitClick();
+    void Button_KVMClick() override;
+    void Button_OTPClick() override;
+    void Button_AllClick() override;
+    void Button3Click() override;
+    void Button4Click() override;
+    void TrayIcon1Click() override;
+    void Setting1Click() override;
+    void SettingExitClick() override;
 
     // Diagnostic panel.
-    void HIDStartClick();
-    void HIDWriteClick();
-    void HIDEchoClick();
+    void HIDStartClick() override;
+    void HIDWriteClick() override;
+    void HIDEchoClick() override;
 
     // Hotkeys.
     void LoadAndRegisterHotkeys();
-    void PC1HotKeyBoxChange(Control sender);
+    void PC1HotKeyBoxChange(Control sender) override;
     void WMHotKey(int id);
     void UnregisterHotkeys();
 
     // Exit. WMClose returns true when the close goes ahead; AppMessageFilter returns true when
     // it discarded the message. A request that is let through ends the program only when it
     // was sent to the application; a window's own close handling decides for the window.
-    void exit1Click();
-    bool WMClose();
+    void exit1Click() override;
+    bool WMClose() override;
     bool AppMessageFilter(AppMessage message,
                           AppMessageTarget target = AppMessageTarget::Application);
     void FormClose();
@@ -117,20 +123,33 @@ public:
     // without a question, as after Exit.
     void EndSession();
 
-    // State, shared with the reader where noted.
+    // The form's state, open to its tests as a form's fields are. The reader reaches only
+    // LinkState and ReadHandle, and only through its host interface below.
     std::uint8_t DeviceReady = kNoDevice;
-    std::atomic<std::uint8_t> LinkState{kLinkSearching};  // read by the reader
+    std::atomic<std::uint8_t> LinkState{kLinkSearching};
     OutReportBuffer OutReport{};
     std::uint32_t BytesWritten = 0;
     HidHandle WriteHandle = kInvalidHidHandle;
-    std::atomic<HidHandle> ReadHandle{kInvalidHidHandle};  // read by the reader
+    std::atomic<HidHandle> ReadHandle{kInvalidHidHandle};
     std::string LogText;
     std::unique_ptr<TReadHIDThread> ReadThread;
 
-    IHidAccess& hid() { return s_.hid; }
-    IUiHandover& handover() { return s_.handover; }
-
 private:
+    // The reader's view of the form: it reads the link state and the read handle on its own
+    // thread, and hands what it finds to the UI thread, waiting until the form has dealt
+    // with it.
+    class ReaderHost final : public IReaderHost {
+    public:
+        explicit ReaderHost(TUSBHIDForm& form) : form_(form) {}
+        bool linkOpen() const override;
+        HidHandle readHandle() const override;
+        void reportRead(const InReportBuffer& report) override;
+        void readFailed(HidHandle handle) override;
+
+    private:
+        TUSBHIDForm& form_;
+    };
+
     // Formats one entry (printf conventions) and appends it to the log.
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Formats into LogText without logging it.
@@ -143,9 +162,18 @@ private:
     void LogIdentity();
     void CloseHandles();
     void RegisterFromBoxes();
+    void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
+    void ShowHotkeyStatus();
     void CloseMainForm();
 
     FormServices s_;
+    ReaderHost readerHost_{*this};
+
+    // The combination each hotkey asked for at its last registration, and whether it got it.
+    unsigned hotkeyKeys_[kHotkeyCount] = {};
+    bool hotkeyRegistered_[kHotkeyCount] = {};
+    // Combinations already reported as taken, so that each is reported once.
+    std::vector<unsigned> reportedTakenKeys_;
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;

@@ -1,7 +1,6 @@
 // When Sorvane ends: Exit from the tray menu, close requests to the main window, and close
 // requests from other programs.
-#include "device/read_hid_thread.h"
-#include "ui/main.h"
+#include "form/main.h"
 
 namespace sorvane {
 

@@ -1,15 +1,7 @@
-// Start-up: the process guard and the main window's creation sequence.
-#include "app/startup.h"
-
-#include "device/read_hid_thread.h"
-#include "ui/main.h"
+// Start-up: the main window's creation sequence.
+#include "form/main.h"
 
 namespace sorvane {
-
-bool AcquireProcessGuard(IInstanceLock& locks) {
-    // A lock that cannot be made at all does not keep the program from starting.
-    return locks.tryLock(kProcessGuardName) != LockResult::HeldElsewhere;
-}
 
 void TUSBHIDForm::FormCreate() {
     DeviceReady = kNoDevice;
@@ -24,7 +16,7 @@ void TUSBHIDForm::FormCreate() {
         return;
     }
 
-    ReadThread = std::make_unique<TReadHIDThread>(*this);
+    ReadThread = std::make_unique<TReadHIDThread>(readerHost_, s_.hid);
     LoadAndRegisterHotkeys();
     HIDStartClick();
 }

@@ -1,29 +1,17 @@
 // The timer-driven search for the switch among the present HID interfaces, and the
 // connection that follows a match.
-#include <cstring>
+#include <string_view>
 
 #include "device/narrow_text.h"
-#include "device/read_hid_thread.h"
-#include "ui/main.h"
+#include "device/switch_path.h"
+#include "form/main.h"
 
 namespace sorvane {
 
 namespace {
 
-// The switch's control channel: its vendor and product, USB interface 1, collection 2.
-constexpr const char DevicePathPattern[] = "hid#vid_2101&pid_1407&mi_01&col02";
-constexpr std::size_t kPatternLength = sizeof(DevicePathPattern) - 1;
-static_assert(kPatternLength == 33);
-
-// Length of the Win32 device prefix \\?\ that starts every device path.
-constexpr std::size_t kDevicePrefixLength = 4;
 // Device strings are at most this many bytes of narrow text.
 constexpr std::size_t kMaxDeviceStringBytes = 256;
-
-bool MatchesSwitch(const std::string& shortenedPath) {
-    return shortenedPath.size() >= kPatternLength &&
-           std::memcmp(shortenedPath.data(), DevicePathPattern, kPatternLength) == 0;
-}
 
 }  // namespace
 
@@ -64,11 +52,9 @@ void TUSBHIDForm::FingHIDTimerTimer() {
         if (!deviceInfoSet->interfaceDetail(i, devicePath)) {
             FormatLogText("PATH ERROR");
         } else {
-            const char* shortened = devicePath.size() > kDevicePrefixLength
-                                        ? devicePath.c_str() + kDevicePrefixLength
-                                        : "";
-            FormatLogText("%s", shortened);
-            if (MatchesSwitch(LogText)) {
+            const std::string shortened(withoutDevicePrefix(devicePath));
+            FormatLogText("%s", shortened.c_str());
+            if (matchesSwitch(LogText)) {
                 Log("%s", DevicePathPattern);
                 Log("USB HID On Line.");
                 LinkState.store(kLinkPathFound);
@@ -99,9 +85,14 @@ void TUSBHIDForm::FingHIDTimerTimer() {
 bool TUSBHIDForm::OpenSwitch(const std::string& devicePath) {
     // A scan while the switch is already open (Stop, then Start) opens it anew. The earlier
     // handles are closed rather than left open for the rest of the process; the reader's
-    // pending read on the earlier read handle then fails, which it reports as a lost device,
-    // and the search brings the link back on its next tick.
-    CloseHandles();
+    // pending read on the earlier read handle then fails, and DeviceLost lets that pass,
+    // since the handle is no longer the link's. The reader then moves on to the new handle.
+    if (WriteHandle != kInvalidHidHandle || ReadHandle.load() != kInvalidHidHandle) {
+        CloseHandles();
+        // Until the reopen succeeds there is no link, so the buttons must not act as if
+        // there were one.
+        DeviceReady = kNoDevice;
+    }
 
     WriteHandle = s_.hid.open(devicePath);
     const HidHandle readHandle = s_.hid.open(devicePath);
@@ -134,7 +125,7 @@ void TUSBHIDForm::LogIdentity() {
         std::u16string wide;
         const bool ok = manufacturer ? s_.hid.manufacturerString(handle, wide)
                                      : s_.hid.productString(handle, wide);
-        return ok ? NarrowFromDeviceString(wide, kMaxDeviceStringBytes) : std::string();
+        return ok ? narrowFromDeviceString(wide, kMaxDeviceStringBytes) : std::string();
     };
 
     LogThroughLogText("WVID\t:0X%04X", w.vendorId);

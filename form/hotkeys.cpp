@@ -1,0 +1,162 @@
+// The three Ctrl+Alt+digit hotkeys: loading and registering them, keeping the three digits
+// apart when the user picks one, telling the user which of them work, and what a press does.
+#include <chrono>
+#include <thread>
+
+#include "form/main.h"
+#include "hotkeys/ini_file.h"
+
+namespace sorvane {
+
+namespace {
+
+constexpr unsigned kCtrlAlt = kModControl | kModAlt;
+constexpr auto kReleaseSettleTime = std::chrono::milliseconds(500);
+
+// The digit box of each hotkey, in the order of kHotkeyBindings.
+constexpr Control kHotkeyBoxes[kHotkeyCount] = {Control::KVMHotKeyBox, Control::PC1HotKeyBox,
+                                                Control::PC2HotKeyBox};
+
+// A box shows only the digits 0 to 9; any other value leaves it without a selection.
+int boxIndexFor(int value) {
+    return value >= 0 && value <= 9 ? value : -1;
+}
+
+// Index of a hotkey id in kHotkeyBindings, or kHotkeyCount for an unknown id.
+std::size_t bindingIndexOf(int id) {
+    std::size_t i = 0;
+    while (i < kHotkeyCount && kHotkeyBindings[i].id != id) {
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+void TUSBHIDForm::LoadAndRegisterHotkeys() {
+    int digits[kHotkeyCount] = {};
+    {
+        IniFile settings(s_.settingsPath);
+        for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+            digits[i] =
+                settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey, kDefaultDigit);
+        }
+    }
+    unsigned keys[kHotkeyCount] = {};
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        keys[i] = digitVirtualKey(digits[i]);
+    }
+    RegisterHotkeys(keys);
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        s_.view.setItemIndex(kHotkeyBoxes[i], boxIndexFor(digits[i]));
+    }
+}
+
+void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
+    {
+        IniFile settings(s_.settingsPath);
+        // The box that showed the digit just picked takes the sender's old, stored digit.
+        const auto swapWith = [&](const char* storedKey, Control first, Control second) {
+            const int previous = settings.ReadInteger(kHotKeySection, storedKey, kDefaultDigit);
+            const int picked = s_.view.itemIndex(sender);
+            if (picked == s_.view.itemIndex(first)) {
+                s_.view.setItemIndex(first, boxIndexFor(previous));
+            }
+            if (picked == s_.view.itemIndex(second)) {
+                s_.view.setItemIndex(second, boxIndexFor(previous));
+            }
+        };
+        if (sender == Control::KVMHotKeyBox) {
+            swapWith("Key0", Control::PC1HotKeyBox, Control::PC2HotKeyBox);
+        } else if (sender == Control::PC1HotKeyBox) {
+            swapWith("Key1", Control::KVMHotKeyBox, Control::PC2HotKeyBox);
+        } else if (sender == Control::PC2HotKeyBox) {
+            swapWith("Key2", Control::PC1HotKeyBox, Control::KVMHotKeyBox);
+        }
+        for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+            settings.WriteInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
+                                  s_.view.itemIndex(kHotkeyBoxes[i]));
+        }
+    }
+    UnregisterHotkeys();
+    RegisterFromBoxes();
+}
+
+void TUSBHIDForm::RegisterFromBoxes() {
+    unsigned keys[kHotkeyCount] = {};
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        keys[i] = digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[i]));
+    }
+    RegisterHotkeys(keys);
+}
+
+void TUSBHIDForm::RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]) {
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        hotkeyKeys_[i] = virtualKeys[i];
+        hotkeyRegistered_[i] =
+            s_.hotkeys.registerHotKey(kHotkeyBindings[i].id, kCtrlAlt, virtualKeys[i]);
+    }
+    ShowHotkeyStatus();
+}
+
+void TUSBHIDForm::ShowHotkeyStatus() {
+    // A hotkey that could not be registered does nothing when pressed, and nothing on screen
+    // would say why: the tray's tooltip lists the three and which of them work, and a
+    // combination that something else holds is reported once.
+    std::string toolTip = kCaption;
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        const std::string combination = hotkeyText(hotkeyKeys_[i]);
+        toolTip += "\n" + combination + ": " + kHotkeyBindings[i].action;
+        if (hotkeyRegistered_[i]) {
+            continue;
+        }
+        // Which of our own hotkeys already holds this combination, if any.
+        std::size_t holder = 0;
+        while (holder < i &&
+               !(hotkeyRegistered_[holder] && hotkeyKeys_[holder] == hotkeyKeys_[i])) {
+            ++holder;
+        }
+        if (holder < i) {
+            toolTip +=
+                std::string(" (not working: same keys as ") + kHotkeyBindings[holder].action + ")";
+            continue;
+        }
+        toolTip += " (not working: keys taken)";
+        bool reported = false;
+        for (const unsigned key : reportedTakenKeys_) {
+            reported = reported || key == hotkeyKeys_[i];
+        }
+        if (!reported) {
+            reportedTakenKeys_.push_back(hotkeyKeys_[i]);
+            s_.notices.notice("Sorvane: the hotkey " + combination + " (" +
+                              kHotkeyBindings[i].action +
+                              ") could not be registered: another program uses it, or this "
+                              "keyboard has no such key. Pick another digit in Sorvane's "
+                              "window (tray menu, Setting).");
+        }
+    }
+    s_.view.setTrayToolTip(toolTip);
+}
+
+void TUSBHIDForm::UnregisterHotkeys() {
+    for (const HotkeyBinding& binding : kHotkeyBindings) {
+        s_.hotkeys.unregisterHotKey(binding.id);
+    }
+}
+
+void TUSBHIDForm::WMHotKey(int id) {
+    OutReport = {REPORT_ID, CMD_SWITCH, 0, 0, 0};
+    const std::size_t binding = bindingIndexOf(id);
+    if (binding < kHotkeyCount) {
+        OutReport[2] = kHotkeyBindings[binding].target;
+        s_.keys.releaseKey(digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[binding])));
+    }
+    // The switch is about to take the keyboard away: let go of the hotkey's keys here first,
+    // so they do not stay held down on this computer.
+    s_.keys.releaseKey(kVkControl);
+    s_.keys.releaseKey(kVkMenu);
+    std::this_thread::sleep_for(kReleaseSettleTime);
+    SendReport();
+}
+
+}  // namespace sorvane
