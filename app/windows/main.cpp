@@ -15,12 +15,12 @@
 #include "app/windows/named_mutex.h"
 #include "app/windows/running_copy.h"
 #include "app/windows/session_end.h"
-#include "app/windows/settings_location.h"
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
+#include "hotkeys/windows/settings_location.h"
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "ui/windows/win32_view.h"
 
@@ -83,8 +83,9 @@ void runApplication(NamedMutexLock& locks) {
         return handleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
-    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                      hotkeys, keys, locks, WindowsSettingsPath()});
+    form =
+        std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid, hotkeys,
+                                                   keys, locks, notices, WindowsSettingsPath()});
 
     view.attachEvents(*form);
 

@@ -21,8 +21,9 @@ TEST(WineSearchTest, AScanListsWinesDevicesAndEndsWithNoMoreUsb) {
     FakeHotkeys hotkeys;
     FakeKeys keys;
     FakeLocks locks;
+    FakeNotices notices;
     TUSBHIDForm form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                                  (folder.path() / "s.INI").string()});
+                                  notices, (folder.path() / "s.INI").string()});
     form.FormCreate();
     form.FingHIDTimerTimer();
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/windows/settings_location.h"
+#include "hotkeys/windows/settings_location.h"
 #include "hotkeys/ini_file.h"
 
 namespace sorvane::win32 {

@@ -48,7 +48,7 @@ std::wstring windowFace() {
         wcscpy(wanted.lfFaceName, L"MS Sans Serif");
         bool found = false;
         HDC screen = GetDC(nullptr);
-        EnumFontFamiliesExW(screen, &wanted, NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+        EnumFontFamiliesExW(screen, &wanted, noteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
         ReleaseDC(nullptr, screen);
         if (found) {
             return std::wstring(L"MS Sans Serif");

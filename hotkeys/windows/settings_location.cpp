@@ -1,4 +1,4 @@
-#include "app/windows/settings_location.h"
+#include "hotkeys/windows/settings_location.h"
 
 #include <windows.h>
 
