@@ -47,6 +47,13 @@ public:
     virtual bool interfaceDetail(std::size_t index, std::string& devicePath) = 0;
 };
 
+// Why an open() failed, as far as the system tells.
+enum class HidOpenError {
+    None,
+    NotPermitted,  // the device is there, but this user may not open it
+    Other,
+};
+
 class IHidAccess {
 public:
     virtual ~IHidAccess() = default;
@@ -58,6 +65,9 @@ public:
     // Opens a device path for reading and writing; each call gives an independent handle.
     virtual HidHandle open(const std::string& devicePath) = 0;
     virtual void close(HidHandle handle) = 0;
+    // Why the latest open() failed, so that a one-shot command can tell missing access rights
+    // from a device that went away. Layers that cannot tell say Other.
+    virtual HidOpenError lastOpenError() { return HidOpenError::Other; }
 
     virtual bool attributes(HidHandle handle, HidAttributes& out) = 0;
     // Strings as the device gives them (UTF-16), at most 255 code units.

@@ -74,7 +74,7 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     std::error_code error;
-    const std::filesystem::path file = PathFromNarrow(path_);
+    const std::filesystem::path file = pathFromNarrow(path_);
     if (!std::filesystem::is_regular_file(file, error) ||
         std::filesystem::file_size(file, error) > kMaxFileSize || error) {
         return;
@@ -181,13 +181,13 @@ bool IniFile::UpdateFile() {
     dirty_ = false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path target = PathFromNarrow(path_);
+    const fs::path target = pathFromNarrow(path_);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), error);
     }
     // Written beside the file and then renamed over it, so that the file is either the old
     // one or the new one, never a part of either.
-    const fs::path temporary = PathFromNarrow(path_ + ".new");
+    const fs::path temporary = pathFromNarrow(path_ + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {

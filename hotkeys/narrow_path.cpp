@@ -8,7 +8,7 @@ namespace sorvane {
 
 #ifdef _WIN32
 
-std::filesystem::path PathFromNarrow(const std::string& narrow) {
+std::filesystem::path pathFromNarrow(const std::string& narrow) {
     if (narrow.empty()) {
         return {};
     }
@@ -19,7 +19,7 @@ std::filesystem::path PathFromNarrow(const std::string& narrow) {
     return std::filesystem::path(wide);
 }
 
-std::string NarrowFromPath(const std::filesystem::path& path) {
+std::string narrowFromPath(const std::filesystem::path& path) {
     const std::wstring& wide = path.native();
     if (wide.empty()) {
         return {};
@@ -34,11 +34,11 @@ std::string NarrowFromPath(const std::filesystem::path& path) {
 
 #else
 
-std::filesystem::path PathFromNarrow(const std::string& narrow) {
+std::filesystem::path pathFromNarrow(const std::string& narrow) {
     return std::filesystem::path(narrow);
 }
 
-std::string NarrowFromPath(const std::filesystem::path& path) {
+std::string narrowFromPath(const std::filesystem::path& path) {
     return path.string();
 }
 

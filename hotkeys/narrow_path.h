@@ -8,7 +8,7 @@
 
 namespace sorvane {
 
-std::filesystem::path PathFromNarrow(const std::string& narrow);
-std::string NarrowFromPath(const std::filesystem::path& path);
+std::filesystem::path pathFromNarrow(const std::string& narrow);
+std::string narrowFromPath(const std::filesystem::path& path);
 
 }  // namespace sorvane

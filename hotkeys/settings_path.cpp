@@ -39,12 +39,12 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 
 std::string chooseSettingsPath(const std::string& executablePath,
                                const std::string& installedBinDir, const std::string& configHome) {
-    const fs::path executable = PathFromNarrow(executablePath);
+    const fs::path executable = pathFromNarrow(executablePath);
     if (!installedBinDir.empty() && !configHome.empty() &&
-        sameFolder(executable.parent_path(), PathFromNarrow(installedBinDir))) {
-        fs::path perUser = PathFromNarrow(configHome) / "sorvane" / executable.filename();
+        sameFolder(executable.parent_path(), pathFromNarrow(installedBinDir))) {
+        fs::path perUser = pathFromNarrow(configHome) / "sorvane" / executable.filename();
         perUser.replace_extension(".INI");
-        return NarrowFromPath(perUser);
+        return narrowFromPath(perUser);
     }
     return settingsPathBesideExecutable(executablePath);
 }

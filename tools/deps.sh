@@ -11,6 +11,8 @@ build_packages=(
 )
 test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick
+    # private session buses for the portal and StatusNotifierItem tests, and dbus-send
+    dbus-daemon dbus-bin
     dpkg-dev udev desktop-file-utils
     # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386

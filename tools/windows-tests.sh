@@ -73,6 +73,14 @@ fi
 wineserver -p
 "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
 
+# The usb lab's Wine (a Debian 13 root with Wine 10, for the test against the switch as a
+# real USB device) is built once here, not inside that test's time limit. x64 only.
+lab=$root/../shared/usblab
+if [[ " ${archs[*]} " == *" x64 "* ]] && [ -x "$lab/build-wine-root.sh" ]; then
+    "$lab/build-lab.sh"
+    "$lab/build-wine-root.sh"
+fi
+
 status=0
 for arch in "${archs[@]}"; do
     printf '\n--- Windows %s\n' "$arch"

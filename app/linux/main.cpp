@@ -1,24 +1,31 @@
 // Sorvane on Linux: the process guard, the application, the hidden main window and the loop.
 #include <QApplication>
+#include <QDBusConnection>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
 
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/display_check.h"
+#include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
 #include "app/linux/stderr_notices.h"
 #include "app/process_guard.h"
+#include "app/run_command.h"
 #include "device/linux/hidraw_access.h"
 #include "form/main.h"
+#include "hotkeys/linux/desktop_hotkey_services.h"
 #include "hotkeys/linux/settings_location.h"
-#include "hotkeys/linux/x11_hotkey_services.h"
 #include "ui/linux/qt_view.h"
 
 namespace sorvane {
@@ -31,11 +38,13 @@ void runApplication(QApplication& app, NamedLock& locks) {
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;
-    HidrawAccess hid;
+    const HidRoots roots = linuxHidRoots();
+    HidrawAccess hid(roots.sys, roots.dev);
     StderrNotices notices;
     std::unique_ptr<TUSBHIDForm> form;
 
-    HotkeyServices hotkeys = makeX11HotkeyServices(app, [&form](int id) { form->WMHotKey(id); });
+    HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
+                                                       [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       notices, linuxSettingsPath()});
@@ -69,6 +78,16 @@ void runApplication(QApplication& app, NamedLock& locks) {
 
 int main(int argc, char** argv) {
     using namespace sorvane;
+    // A command (switch, help, version) needs no display and leaves a running copy alone:
+    // it is done before the guard and before Qt.
+    const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.kind != CommandKind::RunTray) {
+        const HidRoots roots = linuxHidRoots();
+        // The command says itself why the switch could not be opened.
+        HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
+        return runCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
+    }
+
     // Before any thread starts, so that close requests reach the UI thread only.
     CloseRequests::blockSignalsEarly();
 

@@ -85,7 +85,7 @@ void runApplication(NamedMutexLock& locks) {
 
     form =
         std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid, hotkeys,
-                                                   keys, locks, notices, WindowsSettingsPath()});
+                                                   keys, locks, notices, windowsSettingsPath()});
 
     view.attachEvents(*form);
 

@@ -6,7 +6,7 @@
 
 namespace sorvane::win32 {
 
-LockResult OpenOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle) {
+LockResult openOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle) {
     handle = nullptr;
     if (const HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
         CloseHandle(existing);
@@ -41,7 +41,7 @@ void NamedMutexLock::setBringForward(BringForward bringForward) {
 
 LockResult NamedMutexLock::tryLock(const std::string& name) {
     HANDLE handle = nullptr;
-    const LockResult result = OpenOrCreateNamedMutex(name, name == kProcessGuardName, handle);
+    const LockResult result = openOrCreateNamedMutex(name, name == kProcessGuardName, handle);
     if (result == LockResult::Acquired) {
         held_.push_back(handle);
     }

@@ -17,7 +17,7 @@ namespace sorvane::win32 {
 // that it already exists: of two copies started together, the one that lost the race between
 // its open and its create still gives way. Unavailable when neither call gives a handle.
 // On Acquired, `handle` is the new mutex; otherwise it is null.
-LockResult OpenOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle);
+LockResult openOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle);
 
 // IInstanceLock over named mutexes. The process guard's mutex is created owned, any other
 // (the title guard) not owned. The mutexes it acquires stay until this object goes, which in

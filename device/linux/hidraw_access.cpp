@@ -48,8 +48,9 @@ struct HidrawAccess::OpenHandle {
     HidrawNodeInfo identity;
 };
 
-HidrawAccess::HidrawAccess(std::filesystem::path sysRoot, std::filesystem::path devRoot)
-    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)) {}
+HidrawAccess::HidrawAccess(std::filesystem::path sysRoot, std::filesystem::path devRoot,
+                           PermissionNotice notice)
+    : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)), notice_(notice) {}
 
 HidrawAccess::~HidrawAccess() {
     const std::lock_guard lock(mutex_);
@@ -67,6 +68,7 @@ std::unique_ptr<IHidDeviceSet> HidrawAccess::presentInterfaces() {
 }
 
 HidHandle HidrawAccess::open(const std::string& devicePath) {
+    setLastOpenError(HidOpenError::Other);
     const auto target = parseHidDevicePath(devicePath);
     if (!target) {
         return kInvalidHidHandle;
@@ -82,15 +84,29 @@ HidHandle HidrawAccess::open(const std::string& devicePath) {
                            reportIdsOfOtherCollections(identity.descriptor, target->collection));
     if (!io) {
         if (errno == EACCES || errno == EPERM) {
-            tellOnceAboutPermissions(target->node);
+            setLastOpenError(HidOpenError::NotPermitted);
+            if (notice_ == PermissionNotice::Print) {
+                tellOnceAboutPermissions(target->node);
+            }
         }
         return kInvalidHidHandle;
     }
     auto handle = std::make_shared<OpenHandle>(OpenHandle{std::move(io), std::move(identity)});
     const std::lock_guard lock(mutex_);
+    lastOpenError_ = HidOpenError::None;
     const HidHandle id = ++lastHandle_;
     handles_.emplace(id, std::move(handle));
     return id;
+}
+
+HidOpenError HidrawAccess::lastOpenError() {
+    const std::lock_guard lock(mutex_);
+    return lastOpenError_;
+}
+
+void HidrawAccess::setLastOpenError(HidOpenError error) {
+    const std::lock_guard lock(mutex_);
+    lastOpenError_ = error;
 }
 
 void HidrawAccess::tellOnceAboutPermissions(unsigned node) {

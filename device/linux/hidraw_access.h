@@ -16,8 +16,14 @@ namespace sorvane {
 
 class HidrawAccess final : public IHidAccess {
 public:
+    // Whether a node this user may not open is also told on stderr (once per node): the tray's
+    // search retries silently, so it says so itself; a command that reports the failure in
+    // its own words stays quiet here.
+    enum class PermissionNotice { Print, Quiet };
+
     explicit HidrawAccess(std::filesystem::path sysRoot = "/sys",
-                          std::filesystem::path devRoot = "/dev");
+                          std::filesystem::path devRoot = "/dev",
+                          PermissionNotice notice = PermissionNotice::Print);
     // Closes every handle still open.
     ~HidrawAccess() override;
     HidrawAccess(const HidrawAccess&) = delete;
@@ -31,6 +37,7 @@ public:
     HidHandle open(const std::string& devicePath) override;
     // May be called while another thread reads the same handle: that read returns false.
     void close(HidHandle handle) override;
+    HidOpenError lastOpenError() override;
 
     bool attributes(HidHandle handle, HidAttributes& out) override;
     bool manufacturerString(HidHandle handle, std::u16string& out) override;
@@ -45,12 +52,15 @@ private:
     struct OpenHandle;
     std::shared_ptr<OpenHandle> find(HidHandle handle);
     void tellOnceAboutPermissions(unsigned node);
+    void setLastOpenError(HidOpenError error);
 
     const std::filesystem::path sysRoot_;
     const std::filesystem::path devRoot_;
+    const PermissionNotice notice_;
     std::mutex mutex_;
     std::map<HidHandle, std::shared_ptr<OpenHandle>> handles_;
     HidHandle lastHandle_ = 0;
+    HidOpenError lastOpenError_ = HidOpenError::None;
     std::set<unsigned> refusedNodes_;  // nodes the user was told could not be opened  // ids are
                                        // never reused, so a stale one matches nothing
 };

@@ -20,7 +20,7 @@ namespace {
 
 // The path's parts (drive, root, folder names), without the empty one a trailing separator
 // leaves.
-std::vector<std::wstring> PartsOf(const fs::path& path) {
+std::vector<std::wstring> partsOf(const fs::path& path) {
     std::vector<std::wstring> parts;
     for (const fs::path& part : path.lexically_normal()) {
         if (!part.empty()) {
@@ -30,42 +30,42 @@ std::vector<std::wstring> PartsOf(const fs::path& path) {
     return parts;
 }
 
-bool SameName(const std::wstring& a, const std::wstring& b) {
+bool sameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool IsInside(const fs::path& file, const fs::path& folder) {
-    const std::vector<std::wstring> fileParts = PartsOf(file);
-    const std::vector<std::wstring> folderParts = PartsOf(folder);
+bool isInside(const fs::path& file, const fs::path& folder) {
+    const std::vector<std::wstring> fileParts = partsOf(file);
+    const std::vector<std::wstring> folderParts = partsOf(folder);
     // A relative folder says nothing about where an installed copy lies.
     if (folderParts.empty() || !folder.is_absolute() || fileParts.size() <= folderParts.size()) {
         return false;
     }
     for (std::size_t i = 0; i < folderParts.size(); ++i) {
-        if (!SameName(fileParts[i], folderParts[i])) {
+        if (!sameName(fileParts[i], folderParts[i])) {
             return false;
         }
     }
     return true;
 }
 
-std::string KnownFolder(REFKNOWNFOLDERID id) {
+std::string knownFolder(REFKNOWNFOLDERID id) {
     PWSTR wide = nullptr;
     std::string narrow;
     if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &wide))) {
-        narrow = NarrowFromPath(fs::path(wide));
+        narrow = narrowFromPath(fs::path(wide));
     }
     CoTaskMemFree(wide);
     return narrow;
 }
 
-std::string Environment(const char* name) {
+std::string environmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string(value) : std::string();
 }
 
-std::string ExecutablePath() {
+std::string executablePath() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
         const DWORD length =
@@ -83,33 +83,33 @@ std::string ExecutablePath() {
 
 }  // namespace
 
-std::string ChooseWindowsSettingsPath(const std::string& executablePath,
+std::string chooseWindowsSettingsPath(const std::string& executablePath,
                                       const std::vector<std::string>& installFolders,
                                       const std::string& appData) {
-    const fs::path executable = PathFromNarrow(executablePath);
+    const fs::path executable = pathFromNarrow(executablePath);
     if (!appData.empty()) {
         for (const std::string& folder : installFolders) {
-            if (!folder.empty() && IsInside(executable, PathFromNarrow(folder))) {
-                fs::path perUser = PathFromNarrow(appData) / "Sorvane" / executable.filename();
+            if (!folder.empty() && isInside(executable, pathFromNarrow(folder))) {
+                fs::path perUser = pathFromNarrow(appData) / "Sorvane" / executable.filename();
                 perUser.replace_extension(".INI");
-                return NarrowFromPath(perUser);
+                return narrowFromPath(perUser);
             }
         }
     }
     return settingsPathBesideExecutable(executablePath);
 }
 
-std::string WindowsSettingsPath() {
+std::string windowsSettingsPath() {
     const std::vector<std::string> installFolders = {
-        KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86),
-        Environment("ProgramFiles"),        Environment("ProgramFiles(x86)"),
-        Environment("ProgramW6432"),
+        knownFolder(FOLDERID_ProgramFiles), knownFolder(FOLDERID_ProgramFilesX86),
+        environmentValue("ProgramFiles"),   environmentValue("ProgramFiles(x86)"),
+        environmentValue("ProgramW6432"),
     };
-    std::string appData = KnownFolder(FOLDERID_RoamingAppData);
+    std::string appData = knownFolder(FOLDERID_RoamingAppData);
     if (appData.empty()) {
-        appData = Environment("APPDATA");
+        appData = environmentValue("APPDATA");
     }
-    return ChooseWindowsSettingsPath(ExecutablePath(), installFolders, appData);
+    return chooseWindowsSettingsPath(executablePath(), installFolders, appData);
 }
 
 }  // namespace sorvane::win32

@@ -13,13 +13,13 @@ namespace sorvane::win32 {
 // Decided by place, not by trying to write. Folder names compare without regard to letter
 // case, as Windows does; empty folders are passed over. With no `appData` the settings stay
 // beside the executable. All text is narrow (ANSI).
-std::string ChooseWindowsSettingsPath(const std::string& executablePath,
+std::string chooseWindowsSettingsPath(const std::string& executablePath,
                                       const std::vector<std::string>& installFolders,
                                       const std::string& appData);
 
 // The rule for this process: its executable, the Program Files folders (the known folders,
 // and the environment's %ProgramFiles%, %ProgramFiles(x86)% and %ProgramW6432%), and the
 // user's roaming application data folder (the known folder, else %APPDATA%).
-std::string WindowsSettingsPath();
+std::string windowsSettingsPath();
 
 }  // namespace sorvane::win32

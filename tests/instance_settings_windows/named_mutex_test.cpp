@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
+#include "app/process_guard.h"
 #include "app/windows/named_mutex.h"
 
 namespace sorvane {
@@ -28,13 +28,13 @@ constexpr DWORD kAcquiredExit = 10;
 constexpr DWORD kHeldElsewhereExit = 11;
 
 // A name no other test or program uses.
-std::string UniqueName(const std::string& what) {
+std::string uniqueName(const std::string& what) {
     static std::atomic<int> counter{0};
     return "sorvane-test-" + what + "-" + std::to_string(GetCurrentProcessId()) + "-" +
            std::to_string(++counter);
 }
 
-std::string RacerPath() {
+std::string racerPath() {
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string self(path, length);
@@ -43,7 +43,7 @@ std::string RacerPath() {
 
 // Whether another thread of this process could take the mutex now: false while this thread
 // owns it.
-bool FreeForAnotherThread(const std::string& name) {
+bool freeForAnotherThread(const std::string& name) {
     return std::async(std::launch::async,
                       [&name] {
                           const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
@@ -60,7 +60,7 @@ bool FreeForAnotherThread(const std::string& name) {
         .get();
 }
 
-bool Exists(const std::string& name) {
+bool exists(const std::string& name) {
     const HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
     if (mutex != nullptr) {
         CloseHandle(mutex);
@@ -71,11 +71,11 @@ bool Exists(const std::string& name) {
 // Helper processes that try one mutex at the same moment.
 class Racers {
 public:
-    Racers(const std::string& mutexName, int count) : tag_(UniqueName("race")) {
+    Racers(const std::string& mutexName, int count) : tag_(uniqueName("race")) {
         go_ = CreateEventA(nullptr, TRUE, FALSE, (tag_ + "-go").c_str());
         finish_ = CreateEventA(nullptr, TRUE, FALSE, (tag_ + "-finish").c_str());
         tried_ = CreateSemaphoreA(nullptr, 0, count, (tag_ + "-tried").c_str());
-        std::string commandLine = "\"" + RacerPath() + "\" " + mutexName + " " + tag_;
+        std::string commandLine = "\"" + racerPath() + "\" " + mutexName + " " + tag_;
         for (int i = 0; i < count; ++i) {
             STARTUPINFOA startup{};
             startup.cb = sizeof startup;
@@ -146,36 +146,36 @@ private:
 TEST(NamedMutexTest, ProcessesStartedTogetherLeaveOneHolder) {
     constexpr int kRacers = 4;
     for (int round = 0; round < 5; ++round) {
-        const std::string name = UniqueName("guard");
+        const std::string name = uniqueName("guard");
         std::vector<DWORD> codes;
         {
             Racers racers(name, kRacers);
             ASSERT_EQ(racers.started(), static_cast<std::size_t>(kRacers));
             ASSERT_TRUE(racers.race());
-            EXPECT_TRUE(Exists(name));
+            EXPECT_TRUE(exists(name));
             codes = racers.finish();
         }
         EXPECT_EQ(std::count(codes.begin(), codes.end(), kAcquiredExit), 1) << "round " << round;
         EXPECT_EQ(std::count(codes.begin(), codes.end(), kHeldElsewhereExit), kRacers - 1)
             << "round " << round;
         // The mutex went with the last process that had it open.
-        EXPECT_FALSE(Exists(name));
+        EXPECT_FALSE(exists(name));
     }
 }
 
 TEST(NamedMutexTest, AGuardEndsWithAProcessThatCrashes) {
-    const std::string name = UniqueName("crash");
+    const std::string name = uniqueName("crash");
     {
         Racers holder(name, 1);
         ASSERT_EQ(holder.started(), 1u);
         ASSERT_TRUE(holder.race());
         HANDLE mutex = nullptr;
-        EXPECT_EQ(OpenOrCreateNamedMutex(name, true, mutex), LockResult::HeldElsewhere);
+        EXPECT_EQ(openOrCreateNamedMutex(name, true, mutex), LockResult::HeldElsewhere);
         EXPECT_EQ(mutex, nullptr);
         holder.kill();
     }
     HANDLE mutex = nullptr;
-    EXPECT_EQ(OpenOrCreateNamedMutex(name, true, mutex), LockResult::Acquired);
+    EXPECT_EQ(openOrCreateNamedMutex(name, true, mutex), LockResult::Acquired);
     ASSERT_NE(mutex, nullptr);
     CloseHandle(mutex);
 }
@@ -183,13 +183,13 @@ TEST(NamedMutexTest, AGuardEndsWithAProcessThatCrashes) {
 // The process guard is created owned by the thread that starts the program, the title guard
 // not owned. Nobody ever waits on either: what counts is that a second try finds them.
 TEST(NamedMutexTest, TheProcessGuardIsOwnedTheTitleGuardIsNot) {
-    const std::string title = UniqueName("title");
+    const std::string title = uniqueName("title");
     {
         NamedMutexLock locks;
         ASSERT_EQ(locks.tryLock(kProcessGuardName), LockResult::Acquired);
         ASSERT_EQ(locks.tryLock(title), LockResult::Acquired);
-        EXPECT_FALSE(FreeForAnotherThread(kProcessGuardName));
-        EXPECT_TRUE(FreeForAnotherThread(title));
+        EXPECT_FALSE(freeForAnotherThread(kProcessGuardName));
+        EXPECT_TRUE(freeForAnotherThread(title));
         // A second try, even from the same process, finds them held.
         EXPECT_EQ(locks.tryLock(kProcessGuardName), LockResult::HeldElsewhere);
         EXPECT_EQ(locks.tryLock(title), LockResult::HeldElsewhere);
@@ -197,15 +197,15 @@ TEST(NamedMutexTest, TheProcessGuardIsOwnedTheTitleGuardIsNot) {
         EXPECT_EQ(later.tryLock(title), LockResult::HeldElsewhere);
     }
     // They last as long as the object that holds them.
-    EXPECT_FALSE(Exists(kProcessGuardName));
-    EXPECT_FALSE(Exists(title));
+    EXPECT_FALSE(exists(kProcessGuardName));
+    EXPECT_FALSE(exists(title));
 }
 
 // A name the system cannot make a mutex of (a namespace that does not exist) leaves no
 // mutex, and the program starts all the same.
 TEST(NamedMutexTest, ANameThatCannotBeMadeIsUnavailable) {
     HANDLE mutex = nullptr;
-    EXPECT_EQ(OpenOrCreateNamedMutex("NoSuchNamespace\\" + UniqueName("bad"), true, mutex),
+    EXPECT_EQ(openOrCreateNamedMutex("NoSuchNamespace\\" + uniqueName("bad"), true, mutex),
               LockResult::Unavailable);
     EXPECT_EQ(mutex, nullptr);
 }

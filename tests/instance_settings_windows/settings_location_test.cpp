@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "hotkeys/windows/settings_location.h"
 #include "hotkeys/ini_file.h"
+#include "hotkeys/windows/settings_location.h"
 
 namespace sorvane::win32 {
 namespace {
@@ -61,7 +61,7 @@ TEST(SettingsLocationTest, BesideAPortableCopyPerUserUnderProgramFiles) {
          "C:\\Program Files\\Sorvane\\sorvane.INI"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChooseWindowsSettingsPath(c.exe, c.folders, c.appData), c.expected) << c.exe;
+        EXPECT_EQ(chooseWindowsSettingsPath(c.exe, c.folders, c.appData), c.expected) << c.exe;
     }
 }
 
@@ -70,19 +70,19 @@ TEST(SettingsLocationTest, NamesInTheAnsiCodePage) {
     if (GetACP() != 1252) {
         GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
     }
-    EXPECT_EQ(ChooseWindowsSettingsPath("D:\\K\xFC\\sorvane.exe", kProgramFolders, kAppData),
+    EXPECT_EQ(chooseWindowsSettingsPath("D:\\K\xFC\\sorvane.exe", kProgramFolders, kAppData),
               "D:\\K\xFC\\sorvane.INI");
-    EXPECT_EQ(ChooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe", kProgramFolders,
+    EXPECT_EQ(chooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe", kProgramFolders,
                                         "C:\\Users\\J\xF6rg\\AppData\\Roaming"),
               "C:\\Users\\J\xF6rg\\AppData\\Roaming\\Sorvane\\sorvane.INI");
 }
 
-std::string ThisExecutable() {
+std::string thisExecutable() {
     char path[MAX_PATH] = {};
     return std::string(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
+bool equalNoCase(const std::string& a, const std::string& b) {
     return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()),
                           b.c_str(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
@@ -90,24 +90,24 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 // This test program, run from the build folder, is a portable copy; once a Program Files
 // folder of the environment holds it, it is an installed one.
 TEST(SettingsLocationTest, ThisProcessFromItsBuildFolderAndAsIfInstalled) {
-    const std::string exe = ThisExecutable();
+    const std::string exe = thisExecutable();
     const std::string stem = exe.substr(0, exe.rfind('.'));
-    EXPECT_EQ(WindowsSettingsPath(), stem + ".INI");
+    EXPECT_EQ(windowsSettingsPath(), stem + ".INI");
 
     const std::string folder = exe.substr(0, exe.find_last_of('\\'));
     const char* before = std::getenv("ProgramW6432");
     const std::string saved = before != nullptr ? before : "";
     ASSERT_EQ(_putenv(("ProgramW6432=" + folder).c_str()), 0);
-    const std::string installed = WindowsSettingsPath();
+    const std::string installed = windowsSettingsPath();
     _putenv(("ProgramW6432=" + saved).c_str());
 
     const std::string appData = std::getenv("APPDATA") != nullptr ? std::getenv("APPDATA") : "";
     ASSERT_FALSE(appData.empty());
     const std::string name = stem.substr(stem.find_last_of('\\') + 1) + ".INI";
-    EXPECT_TRUE(EqualNoCase(installed, appData + "\\Sorvane\\" + name)) << installed;
+    EXPECT_TRUE(equalNoCase(installed, appData + "\\Sorvane\\" + name)) << installed;
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
+std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -120,14 +120,14 @@ TEST(SettingsLocationTest, ThePerUserFileIsWrittenWithItsFolder) {
     const std::string appData =
         std::string(temp) + "sorvane-settings-test-" + std::to_string(GetCurrentProcessId());
     std::filesystem::remove_all(appData);
-    const std::string path = ChooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe",
+    const std::string path = chooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe",
                                                        kProgramFolders, appData);
     ASSERT_EQ(path, appData + "\\Sorvane\\sorvane.INI");
     {
         IniFile ini(path);
         ini.WriteInteger("HotKey", "Key0", 1);
     }
-    EXPECT_EQ(ReadAll(path), "[HotKey]\r\nKey0=1\r\n");
+    EXPECT_EQ(readAll(path), "[HotKey]\r\nKey0=1\r\n");
     EXPECT_EQ(IniFile(path).ReadInteger("HotKey", "Key0", -1), 1);
     std::filesystem::remove_all(appData);
 }

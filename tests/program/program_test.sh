@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
-# SIGTERM, SIGHUP, a second copy, a lost display.
+# SIGTERM, SIGHUP, a second copy, a lost display; and `sorvane switch` against a switch played
+# by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop
+# portal played by fake_portal on a private session bus.
 #
-#   program_test.sh <sorvane> <x11_probe> <scenario>
+#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>]]
 set -uo pipefail
-sorvane_built=$1 probe=$2 scenario=$3
+sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 
 work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
 pids=()
@@ -91,7 +93,168 @@ answer_question() {
 }
 question_count() { xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | wc -l; }
 
+# The switch, played by fake_switch: every report the program writes to it is a line of
+# $work/switch.out. Points the program at its fixture tree.
+start_switch() {
+    rm -f "$work/switch.ready"  # a switch started before left its own
+    "$fake_switch" "$work/switch.ready" "$@" >"$work/switch.out" 2>"$work/switch.err" &
+    pids+=("$!")
+    wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
+    local root
+    root=$(cat "$work/switch.ready")
+    export SORVANE_TEST_SYS_ROOT=$root/sys SORVANE_TEST_DEV_ROOT=$root/dev
+}
+received() { grep -qx "$1" "$work/switch.out"; }
+# `sorvane switch ...` as a desktop shortcut would start it: no display at all.
+switch_command() {
+    env -u DISPLAY -u WAYLAND_DISPLAY "$sorvane" switch "$@" >"$work/cmd.out" 2>"$work/cmd.err"
+}
+# Its exit code is $1 and it said one line matching $2 on stderr, nothing on stdout.
+said_once() {
+    [ "$rc" -eq "$1" ] || fail "exit code $rc, not $1; said: $(cat "$work/cmd.err")"
+    [ "$(grep -c . "$work/cmd.err")" -eq 1 ] || fail "said: $(cat "$work/cmd.err")"
+    grep -q "$2" "$work/cmd.err" || fail "said: $(cat "$work/cmd.err")"
+    [ ! -s "$work/cmd.out" ] || fail "printed: $(cat "$work/cmd.out")"
+}
+
+# A private session bus with nothing on it but what the test starts there (no service is
+# started on demand), for the programs started after this.
+start_private_bus() {
+    cat >"$work/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+EOF
+    dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
+    pids+=("$!")
+    wait_for 10 test -S "$work/bus" || fail "dbus-daemon did not start: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+}
+portal_said() { grep -q "$1" "$work/portal.out"; }
+# The desktop reports a press of one of the bound shortcuts.
+press_shortcut() {
+    dbus-send --session --print-reply --dest=org.freedesktop.portal.Desktop \
+        /org/freedesktop/portal/desktop org.sorvane.test.FakePortal.Activate "string:$1" \
+        >/dev/null || fail "the fake portal did not take the press"
+}
+
 case $scenario in
+wayland-portal)
+    # The hotkeys are bound through the portal, not grabbed, and a press switches after the
+    # hotkey's wait.
+    start_switch
+    start_private_bus
+    "$fake_portal" normal >"$work/portal.out" 2>"$work/portal.err" &
+    pids+=("$!")
+    wait_for 10 portal_said '^ready$' || fail "the fake portal did not start"
+    export XDG_SESSION_TYPE=wayland
+    printf '[HotKey]\nKey0=1\nKey1=2\nKey2=3\n' >"$work/sorvane.INI"
+    start
+    wait_for 10 received "03 00 00 00 00" || fail "the program did not connect"
+    wait_for 10 portal_said "^bind .* switch-kvm=CTRL+ALT+1 .*switch-audio=CTRL+ALT+2 .*switch-all=CTRL+ALT+3 " ||
+        fail "the hotkeys were not bound: $(cat "$work/portal.out")"
+    [ "$("$probe" grab 1)" = free ] || fail "Ctrl+Alt+1 was grabbed on X11 as well"
+    begin=$(date +%s%N)
+    press_shortcut switch-all
+    wait_for 5 received "03 5c 04 00 00" || fail "no All report: $(cat "$work/switch.out")"
+    elapsed_ms=$((($(date +%s%N) - begin) / 1000000))
+    [ $elapsed_ms -ge 500 ] || fail "switched after $elapsed_ms ms, before the keys were up"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+wayland-no-portal)
+    # Nobody takes the shortcuts: the X11 grabs as before, and the user hears why, once.
+    start_private_bus
+    export XDG_SESSION_TYPE=wayland
+    start
+    wait_for 10 grep -q "no GlobalShortcuts portal" "$work/stderr" || fail "no word about the hotkeys"
+    grep -q "sorvane switch" "$work/stderr" || fail "said: $(cat "$work/stderr")"
+    wait_for 5 sh -c "[ \"\$('$probe' grab 1)\" = taken ]" || fail "no X11 grab to fall back on"
+    sleep 1
+    [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+switch-command)
+    start_switch
+    note "each target, the first after its half-second wait"
+    begin=$(date +%s%N)
+    switch_command kvm
+    rc=$?
+    elapsed_ms=$((($(date +%s%N) - begin) / 1000000))
+    [ $rc -eq 0 ] || fail "switch kvm: exit code $rc: $(cat "$work/cmd.err")"
+    [ ! -s "$work/cmd.err" ] && [ ! -s "$work/cmd.out" ] || fail "switch kvm printed something"
+    wait_for 5 received "03 5c 02 00 00" || fail "no KVM report: $(cat "$work/switch.out")"
+    [ $elapsed_ms -ge 500 ] || fail "switched after $elapsed_ms ms, before the keys were up"
+    switch_command audio --now
+    rc=$?
+    [ $rc -eq 0 ] || fail "switch audio: exit code $rc"
+    wait_for 5 received "03 5c 01 00 00" || fail "no audio report: $(cat "$work/switch.out")"
+    switch_command --now all
+    rc=$?
+    [ $rc -eq 0 ] || fail "switch all: exit code $rc"
+    wait_for 5 received "03 5c 04 00 00" || fail "no all report: $(cat "$work/switch.out")"
+    note "wrong arguments: usage, exit code 2, nothing sent"
+    for args in "" "sideways" "kvm audio"; do
+        # shellcheck disable=SC2086
+        switch_command $args
+        rc=$?
+        [ $rc -eq 2 ] || fail "switch $args: exit code $rc"
+        grep -q "^Usage: sorvane" "$work/cmd.err" || fail "switch $args: no usage"
+    done
+    "$sorvane" --bogus >/dev/null 2>"$work/cmd.err"
+    [ $? -eq 2 ] && grep -q "^Usage: sorvane" "$work/cmd.err" || fail "--bogus was not refused"
+    env -u DISPLAY "$sorvane" --help >"$work/cmd.out" 2>&1 && grep -q "sorvane switch" "$work/cmd.out" ||
+        fail "--help: $(cat "$work/cmd.out")"
+    env -u DISPLAY "$sorvane" --version >"$work/cmd.out" 2>&1 && grep -qx "sorvane [0-9.]*" "$work/cmd.out" ||
+        fail "--version: $(cat "$work/cmd.out")"
+    sleep 0.5
+    [ "$(grep -c . "$work/switch.out")" -eq 3 ] || fail "reports: $(cat "$work/switch.out")"
+    ;;
+switch-failures)
+    note "no switch"
+    mkdir -p "$work/empty/sys/class/hidraw" "$work/empty/dev"
+    SORVANE_TEST_SYS_ROOT=$work/empty/sys SORVANE_TEST_DEV_ROOT=$work/empty/dev switch_command kvm
+    rc=$?
+    said_once 1 "not plugged in"
+    note "a node that cannot be opened (a folder, for root too)"
+    start_switch node-folder
+    switch_command kvm --now
+    rc=$?
+    said_once 1 "plugged in, but it could not be opened"
+    kill "${pids[-1]}"
+    wait "${pids[-1]}"
+    note "a node this user may not open"
+    start_switch
+    if [ "$(id -u)" -eq 0 ]; then
+        # Root may open anything: ask as a user without rights to the node.
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    else
+        chmod 000 "$(readlink "$SORVANE_TEST_DEV_ROOT/hidraw1")"
+        as_user=()
+    fi
+    env -u DISPLAY "${as_user[@]}" "$sorvane" switch all --now >"$work/cmd.out" 2>"$work/cmd.err"
+    rc=$?
+    said_once 1 "may not open it.*Permissions.*README"
+    sleep 0.5
+    [ ! -s "$work/switch.out" ] || fail "reports: $(cat "$work/switch.out")"
+    ;;
+switch-beside-tray)
+    # A running copy holds the switch open and the single-copy guard; the command disturbs
+    # neither, and the running copy's link keeps working.
+    start_switch
+    start
+    wait_for 10 received "03 00 00 00 00" || fail "the running copy did not connect"
+    switch_command kvm --now
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc beside a running copy: $(cat "$work/cmd.err")"
+    wait_for 5 received "03 5c 02 00 00" || fail "no KVM report: $(cat "$work/switch.out")"
+    alive "$sorvane_pid" || fail "the running copy ended"
+    "$sorvane"
+    [ $? -eq 0 ] || fail "a second tray copy did not give way"
+    xdotool mousemove --window "$icon" 10 10 click 1
+    wait_for 5 received "03 5c 04 00 00" || fail "the running copy's link broke: $(cat "$work/switch.out")"
+    [ ! -s "$work/stderr" ] || fail "the running copy printed: $(cat "$work/stderr")"
+    ;;
 single-copy)
     start
     "$sorvane"

@@ -1,0 +1,99 @@
+#include "app/command_line.h"
+
+#include "device/reports.h"
+
+namespace sorvane {
+namespace {
+
+struct TargetName {
+    const char* name;
+    std::uint8_t target;
+};
+
+constexpr TargetName kTargetNames[] = {
+    {"kvm", kTargetKvm},
+    {"audio", kTargetAudio},
+    {"all", kTargetAll},
+};
+
+CommandLine usageError(std::string error) {
+    CommandLine line;
+    line.kind = CommandKind::UsageError;
+    line.error = std::move(error);
+    return line;
+}
+
+CommandLine parseSwitch(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    line.kind = CommandKind::Switch;
+    bool haveTarget = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--now") {
+            line.now = true;
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            line.kind = CommandKind::Help;
+            return line;
+        }
+        bool known = false;
+        for (const TargetName& name : kTargetNames) {
+            if (argument == name.name) {
+                known = true;
+                if (haveTarget) {
+                    return usageError("switch takes one of kvm, audio or all, not two.");
+                }
+                haveTarget = true;
+                line.target = name.target;
+            }
+        }
+        if (!known) {
+            return usageError("switch: unknown argument \"" + argument +
+                              "\"; use kvm, audio or all.");
+        }
+    }
+    if (!haveTarget) {
+        return usageError("switch needs what to switch: kvm, audio or all.");
+    }
+    return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) {
+        return {};
+    }
+    const std::string& first = arguments.front();
+    if (first == "switch") {
+        return parseSwitch(arguments);
+    }
+    if (arguments.size() == 1 && (first == "--help" || first == "-h")) {
+        CommandLine line;
+        line.kind = CommandKind::Help;
+        return line;
+    }
+    if (arguments.size() == 1 && first == "--version") {
+        CommandLine line;
+        line.kind = CommandKind::Version;
+        return line;
+    }
+    return usageError("unknown argument \"" + first + "\".");
+}
+
+std::string usageText() {
+    return "Usage: sorvane                      start in the notification area\n"
+           "       sorvane switch kvm|audio|all [--now]\n"
+           "                                    send one command to the switch and end\n"
+           "       sorvane --help | --version\n"
+           "\n"
+           "switch waits half a second before it switches, so that the keys of the\n"
+           "shortcut that started it are up first; --now switches at once. It works\n"
+           "with or without Sorvane running in the notification area, and without a\n"
+           "display, so it can be bound to a shortcut in the desktop's keyboard settings.\n"
+           "\n"
+           "Exit status: 0 sent, 1 the switch could not be reached, 2 wrong arguments.\n";
+}
+
+}  // namespace sorvane

@@ -1,0 +1,37 @@
+// What the program was asked to do on its command line. With no arguments it starts in the
+// notification area as always; `switch` sends one command to the switch and ends, so that
+// scripts and the desktop's own keyboard shortcuts can switch without the tray.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sorvane {
+
+enum class CommandKind {
+    RunTray,     // no arguments: the program as it always was
+    Switch,      // switch kvm|audio|all [--now]
+    Help,        // --help
+    Version,     // --version
+    UsageError,  // anything else: usage on standard error, exit code 2
+};
+
+struct CommandLine {
+    CommandKind kind = CommandKind::RunTray;
+    std::uint8_t target = 0;  // for Switch: the report's target byte
+    bool now = false;         // for Switch: skip the wait for the shortcut's keys
+    std::string error;        // for UsageError: what was wrong, in a sentence
+};
+
+// The arguments after the program's name.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text, ending in a line feed.
+std::string usageText();
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+}  // namespace sorvane

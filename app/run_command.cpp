@@ -1,0 +1,57 @@
+#include "app/run_command.h"
+
+#include "device/switch_command.h"
+
+namespace sorvane {
+namespace {
+
+// One line each, ready for a terminal or a desktop's shortcut log.
+const char* failureText(SwitchCommandResult result) {
+    switch (result) {
+        case SwitchCommandResult::NoSwitch:
+            return "sorvane: the switch is not plugged in (or not powered).";
+        case SwitchCommandResult::NotPermitted:
+            return "sorvane: the switch is plugged in, but this user may not open it. See "
+                   "\"Permissions\" in the README: install Sorvane's udev rule, then unplug "
+                   "the switch and plug it in again.";
+        case SwitchCommandResult::OpenFailed:
+            return "sorvane: the switch is plugged in, but it could not be opened.";
+        case SwitchCommandResult::WriteFailed:
+            return "sorvane: the switch did not take the command.";
+        case SwitchCommandResult::Sent:
+            break;
+    }
+    return "";
+}
+
+}  // namespace
+
+int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
+               std::string_view version) {
+    switch (command.kind) {
+        case CommandKind::Help:
+            out << usageText();
+            return kExitOk;
+        case CommandKind::Version:
+            out << "sorvane " << version << '\n';
+            return kExitOk;
+        case CommandKind::UsageError:
+            err << "sorvane: " << command.error << '\n' << usageText();
+            return kExitUsage;
+        case CommandKind::Switch: {
+            const SwitchCommandResult result = sendSwitchCommandOnce(
+                hid, command.target,
+                command.now ? std::chrono::milliseconds(0) : kSwitchCommandSettle);
+            if (result == SwitchCommandResult::Sent) {
+                return kExitOk;
+            }
+            err << failureText(result) << '\n';
+            return kExitFailed;
+        }
+        case CommandKind::RunTray:
+            break;
+    }
+    return kExitUsage;  // the plain start is not a command; the caller runs the program
+}
+
+}  // namespace sorvane

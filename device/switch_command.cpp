@@ -1,0 +1,56 @@
+#include "device/switch_command.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "device/reports.h"
+#include "device/switch_path.h"
+
+namespace sorvane {
+namespace {
+
+// The device path of the first present interface that is the switch, or empty.
+std::string findSwitch(IHidAccess& hid) {
+    const std::unique_ptr<IHidDeviceSet> interfaces = hid.presentInterfaces();
+    if (!interfaces) {
+        return {};
+    }
+    std::string path;
+    for (std::size_t i = 0;; ++i) {
+        const EnumResult taken = interfaces->enumInterface(i);
+        if (taken == EnumResult::NoMoreItems) {
+            return {};
+        }
+        if (interfaces->interfaceDetail(i, path) && matchesSwitch(withoutDevicePrefix(path))) {
+            return path;
+        }
+        if (taken == EnumResult::OtherError) {
+            return {};
+        }
+    }
+}
+
+}  // namespace
+
+SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
+                                          std::chrono::milliseconds settle) {
+    const std::string path = findSwitch(hid);
+    if (path.empty()) {
+        return SwitchCommandResult::NoSwitch;
+    }
+    const HidHandle handle = hid.open(path);
+    if (handle == kInvalidHidHandle) {
+        return hid.lastOpenError() == HidOpenError::NotPermitted ? SwitchCommandResult::NotPermitted
+                                                                 : SwitchCommandResult::OpenFailed;
+    }
+    std::this_thread::sleep_for(settle);
+    const OutReportBuffer report = {REPORT_ID, CMD_SWITCH, target, 0, 0};
+    std::uint32_t written = 0;
+    const bool sent = hid.write(handle, report.data(), report.size(), written);
+    hid.close(handle);
+    return sent && written == report.size() ? SwitchCommandResult::Sent
+                                            : SwitchCommandResult::WriteFailed;
+}
+
+}  // namespace sorvane

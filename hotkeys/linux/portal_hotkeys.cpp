@@ -1,0 +1,341 @@
+#include "hotkeys/linux/portal_hotkeys.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QTimer>
+#include <utility>
+
+#include "hotkeys/hotkey_bindings.h"
+
+namespace sorvane {
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kShortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+
+// One entry of BindShortcuts' a(sa{sv}) list.
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+// What the desktop shows in its shortcut settings: an id that says what the shortcut does,
+// and a description a person understands.
+struct ShortcutName {
+    QString id;
+    QString description;
+};
+
+ShortcutName nameOf(int hotkeyId) {
+    switch (hotkeyId) {
+        case HOTKEY_KVM:
+            return {QStringLiteral("switch-kvm"),
+                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)")};
+        case HOTKEY_AUDIO:
+            return {QStringLiteral("switch-audio"),
+                    QStringLiteral("Switch the audio (Audio Switch)")};
+        case HOTKEY_ALL:
+            return {QStringLiteral("switch-all"),
+                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)")};
+        default:
+            return {QStringLiteral("hotkey-%1").arg(hotkeyId),
+                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId)};
+    }
+}
+
+// The trigger in the form the shortcuts specification uses, e.g. "CTRL+ALT+1"; empty for a
+// key that has no name there (only digits and letters are ever asked for).
+QString triggerText(unsigned modifiers, unsigned virtualKey) {
+    const bool digit = virtualKey >= 0x30 && virtualKey <= 0x39;
+    const bool letter = virtualKey >= 0x41 && virtualKey <= 0x5A;
+    if (!digit && !letter) {
+        return {};
+    }
+    QString text;
+    if ((modifiers & kModControl) != 0) {
+        text += QStringLiteral("CTRL+");
+    }
+    if ((modifiers & kModAlt) != 0) {
+        text += QStringLiteral("ALT+");
+    }
+    text += QChar(static_cast<char16_t>(virtualKey));
+    return text;
+}
+
+// The part of a request or session path that names this connection: its unique name without
+// the colon, dots turned into underscores.
+QString senderPart(const QDBusConnection& bus) {
+    QString sender = bus.baseService();
+    if (sender.startsWith(QLatin1Char(':'))) {
+        sender.remove(0, 1);
+    }
+    return sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+}  // namespace
+}  // namespace sorvane
+
+Q_DECLARE_METATYPE(sorvane::PortalShortcut)
+
+namespace sorvane {
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& out, const PortalShortcut& shortcut) {
+    out.beginStructure();
+    out << shortcut.id << shortcut.properties;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, PortalShortcut& shortcut) {
+    in.beginStructure();
+    in >> shortcut.id >> shortcut.properties;
+    in.endStructure();
+    return in;
+}
+
+}  // namespace
+
+PortalHotkeys::PortalHotkeys(QDBusConnection bus, std::unique_ptr<IHotkeys> fallback,
+                             std::function<void(int id)> onHotkey, std::function<void()> onFallback,
+                             const QString& appId)
+    : bus_(std::move(bus)),
+      fallback_(std::move(fallback)),
+      onHotkey_(std::move(onHotkey)),
+      onFallback_(std::move(onFallback)) {
+    qDBusRegisterMetaType<PortalShortcut>();
+    qDBusRegisterMetaType<QList<PortalShortcut>>();
+    if (!bus_.isConnected()) {
+        // No session bus at all: nothing to ask. Once the form has registered, go over.
+        QTimer::singleShot(0, this, [this] { fallBack(); });
+        return;
+    }
+    // A program that runs outside a sandbox names itself before its first portal call; a
+    // portal too old to know this ignores it.
+    QDBusMessage registration = QDBusMessage::createMethodCall(
+        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.host.portal.Registry"),
+        QStringLiteral("Register"));
+    registration.setArguments({appId, QVariantMap()});
+    bus_.send(registration);
+    bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
+                 this, SLOT(shortcutActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+}
+
+PortalHotkeys::~PortalHotkeys() {
+    stopListening();
+    closeSession();
+}
+
+bool PortalHotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+    if (fellBack_) {
+        return fallback_->registerHotKey(id, modifiers, virtualKey);
+    }
+    unregisterHotKey(id);
+    if (triggerText(modifiers, virtualKey).isEmpty()) {
+        return false;
+    }
+    for (const auto& [otherId, held] : registrations_) {
+        if (held.modifiers == modifiers && held.virtualKey == virtualKey) {
+            return false;  // held under another id, as the system would refuse it
+        }
+    }
+    registrations_[id] = {modifiers, virtualKey};
+    scheduleBind();
+    return true;
+}
+
+void PortalHotkeys::unregisterHotKey(int id) {
+    if (fellBack_) {
+        fallback_->unregisterHotKey(id);
+        return;
+    }
+    if (registrations_.erase(id) != 0) {
+        scheduleBind();
+    }
+}
+
+// The form changes one id at a time (unregister three, register three): bind once, after it.
+void PortalHotkeys::scheduleBind() {
+    if (bindScheduled_) {
+        return;
+    }
+    bindScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        bindScheduled_ = false;
+        bindNow();
+    });
+}
+
+void PortalHotkeys::bindNow() {
+    if (fellBack_) {
+        return;
+    }
+    if (step_ != Step::Idle) {
+        bindAgain_ = true;
+        return;
+    }
+    closeSession();
+    if (!registrations_.empty()) {
+        createSession();
+    }
+}
+
+void PortalHotkeys::createSession() {
+    step_ = Step::CreatingSession;
+    QVariantMap options;
+    options.insert(QStringLiteral("session_handle_token"), nextToken("session"));
+    callWithRequest(kShortcutsInterface, QStringLiteral("CreateSession"), {}, options);
+}
+
+void PortalHotkeys::bindShortcuts() {
+    step_ = Step::Binding;
+    QList<PortalShortcut> shortcuts;
+    for (const auto& [id, held] : registrations_) {
+        const ShortcutName name = nameOf(id);
+        QVariantMap properties;
+        properties.insert(QStringLiteral("description"), name.description);
+        properties.insert(QStringLiteral("preferred_trigger"),
+                          triggerText(held.modifiers, held.virtualKey));
+        shortcuts.append({name.id, properties});
+    }
+    callWithRequest(
+        kShortcutsInterface, QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()},
+        {});
+}
+
+void PortalHotkeys::callWithRequest(const QString& interface, const QString& method,
+                                    QList<QVariant> arguments, QVariantMap options) {
+    const QString token = nextToken("request");
+    options.insert(QStringLiteral("handle_token"), token);
+    listenForResponse(QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
+    arguments.append(options);
+    call.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalHotkeys::methodReturned);
+}
+
+void PortalHotkeys::listenForResponse(const QString& requestPath) {
+    stopListening();
+    requestPath_ = requestPath;
+    bus_.connect(kPortalService, requestPath_, kRequestInterface, QStringLiteral("Response"), this,
+                 SLOT(requestAnswered(uint, QVariantMap)));
+}
+
+void PortalHotkeys::stopListening() {
+    if (requestPath_.isEmpty()) {
+        return;
+    }
+    bus_.disconnect(kPortalService, requestPath_, kRequestInterface, QStringLiteral("Response"),
+                    this, SLOT(requestAnswered(uint, QVariantMap)));
+    requestPath_.clear();
+}
+
+void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (fellBack_) {
+        return;
+    }
+    if (reply.isError()) {
+        // No portal, no GlobalShortcuts in it, or it refused the call.
+        fallBack();
+        return;
+    }
+    // Portals older than the predictable paths answer on the path they return.
+    const QString path = reply.value().path();
+    if (path != requestPath_) {
+        listenForResponse(path);
+    }
+}
+
+void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
+    stopListening();
+    if (fellBack_) {
+        return;
+    }
+    if (response != 0) {
+        // Refused, or cancelled by the user.
+        fallBack();
+        return;
+    }
+    if (step_ == Step::CreatingSession) {
+        const QVariant handle = results.value(QStringLiteral("session_handle"));
+        session_ = handle.canConvert<QDBusObjectPath>() && handle.userType() != QMetaType::QString
+                       ? handle.value<QDBusObjectPath>().path()
+                       : handle.toString();
+        if (session_.isEmpty()) {
+            fallBack();
+            return;
+        }
+        bindShortcuts();
+        return;
+    }
+    if (step_ == Step::Binding) {
+        // The desktop may bind another trigger than the one asked for, or let the user pick
+        // one: its choice stands, and Activated names the shortcut, not the keys.
+        stepDone();
+    }
+}
+
+void PortalHotkeys::stepDone() {
+    step_ = Step::Idle;
+    if (bindAgain_) {
+        bindAgain_ = false;
+        bindNow();
+    }
+}
+
+void PortalHotkeys::shortcutActivated(const QDBusObjectPath& session, const QString& shortcutId,
+                                      qulonglong /*timestamp*/, const QVariantMap& /*options*/) {
+    if (fellBack_ || session_.isEmpty() || session.path() != session_) {
+        return;
+    }
+    for (const auto& [id, held] : registrations_) {
+        if (nameOf(id).id == shortcutId) {
+            onHotkey_(id);
+            return;
+        }
+    }
+}
+
+void PortalHotkeys::closeSession() {
+    if (session_.isEmpty()) {
+        return;
+    }
+    QDBusMessage close = QDBusMessage::createMethodCall(kPortalService, session_, kSessionInterface,
+                                                        QStringLiteral("Close"));
+    bus_.send(close);
+    session_.clear();
+}
+
+void PortalHotkeys::fallBack() {
+    if (fellBack_) {
+        return;
+    }
+    fellBack_ = true;
+    stopListening();
+    closeSession();
+    step_ = Step::Idle;
+    for (const auto& [id, held] : registrations_) {
+        fallback_->registerHotKey(id, held.modifiers, held.virtualKey);
+    }
+    registrations_.clear();
+    if (onFallback_) {
+        onFallback_();
+    }
+}
+
+QString PortalHotkeys::nextToken(const char* kind) {
+    return QStringLiteral("sorvane_%1_%2").arg(QLatin1String(kind)).arg(++tokenCount_);
+}
+
+}  // namespace sorvane

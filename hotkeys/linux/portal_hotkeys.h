@@ -1,0 +1,90 @@
+// The hotkeys of a Wayland session, asked of the desktop through the XDG desktop portal's
+// GlobalShortcuts interface: Wayland lets no program grab keys for the whole desktop, so the
+// desktop binds them and tells us when one is pressed.
+//
+// The form registers and unregisters one id at a time and expects an answer at once; the
+// portal works in whole sets and answers later. So registrations are kept here, checked the
+// way the X11 layer checks them (a combination held under another id, or a key that cannot be
+// named, is refused), and every change of the set is sent as one BindShortcuts, in a session
+// of its own: some desktops bind only once per session.
+//
+// Where the portal or its GlobalShortcuts interface is missing, or the desktop refuses, the
+// registrations go to the fallback (the X11 grabs through XWayland) from then on.
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "hotkeys/hotkey_services.h"
+
+class QDBusPendingCallWatcher;
+
+namespace sorvane {
+
+class PortalHotkeys final : public QObject, public IHotkeys {
+    Q_OBJECT
+
+public:
+    // onHotkey runs on the UI thread with the registration's id when the desktop reports a
+    // press. onFallback runs once, when the registrations move to the fallback. appId names
+    // the program's desktop entry, so that the desktop can show whose shortcuts these are.
+    PortalHotkeys(QDBusConnection bus, std::unique_ptr<IHotkeys> fallback,
+                  std::function<void(int id)> onHotkey, std::function<void()> onFallback,
+                  const QString& appId = QStringLiteral("sorvane"));
+    ~PortalHotkeys() override;
+
+    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    void unregisterHotKey(int id) override;
+
+    // True once the registrations have moved to the fallback.
+    bool usingFallback() const { return fellBack_; }
+
+private slots:
+    void requestAnswered(uint response, const QVariantMap& results);
+    void shortcutActivated(const QDBusObjectPath& session, const QString& shortcutId,
+                           qulonglong timestamp, const QVariantMap& options);
+
+private:
+    struct Registration {
+        unsigned modifiers;
+        unsigned virtualKey;
+    };
+    enum class Step { Idle, CreatingSession, Binding };
+
+    void scheduleBind();
+    void bindNow();
+    void createSession();
+    void bindShortcuts();
+    // Calls a portal method that answers through a Request object: listens on the path the
+    // request will have before calling, so that an early answer is not missed.
+    void callWithRequest(const QString& interface, const QString& method, QList<QVariant> arguments,
+                         QVariantMap options);
+    void listenForResponse(const QString& requestPath);
+    void stopListening();
+    void methodReturned(QDBusPendingCallWatcher* call);
+    void closeSession();
+    void stepDone();
+    void fallBack();
+    QString nextToken(const char* kind);
+
+    QDBusConnection bus_;
+    std::unique_ptr<IHotkeys> fallback_;
+    std::function<void(int)> onHotkey_;
+    std::function<void()> onFallback_;
+    std::map<int, Registration> registrations_;
+    Step step_ = Step::Idle;
+    bool bindScheduled_ = false;
+    bool bindAgain_ = false;  // the set changed while a bind was under way
+    bool fellBack_ = false;
+    QString session_;      // the session whose shortcuts are bound, or being bound
+    QString requestPath_;  // the request whose Response is awaited
+    unsigned tokenCount_ = 0;
+};
+
+}  // namespace sorvane

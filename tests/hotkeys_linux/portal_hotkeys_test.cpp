@@ -1,0 +1,291 @@
+// The hotkeys of a Wayland session through a portal played by fake_portal on a private
+// session bus: what is bound, a press that reaches the switch (a fixture tree whose node is a
+// pseudo-terminal) after the hotkey's wait, a re-bind after a digit change, and the fallback
+// when there is no portal to answer.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/form_fixture.h"
+#include "device/linux/hidraw_access.h"
+#include "hotkeys/hotkey_bindings.h"
+#include "hotkeys/linux/portal_hotkeys.h"
+#include "tests/device_linux/sysfs_fixture.h"
+#include "tests/support/private_bus.h"
+
+namespace sorvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kCtrlAlt = kModControl | kModAlt;
+
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < limit.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+void spinFor(std::chrono::milliseconds time) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < time.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+std::vector<std::string> linesOf(const std::string& path, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(readWholeFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            found.push_back(line);
+        }
+    }
+    return found;
+}
+
+// The path named by a "create-session <path>" or "bind <path> ..." line.
+std::string sessionOf(const std::string& line) {
+    const auto start = line.find(' ') + 1;
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+class PortalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!dbusDaemonInstalled()) {
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        }
+        bus = std::make_unique<PrivateBus>();
+        connectionName = "portal-test-" + std::to_string(++connections);
+    }
+    ~PortalTest() override {
+        QDBusConnection::disconnectFromBus(QString::fromStdString(connectionName));
+    }
+
+    void startPortal(const std::string& mode) {
+        bus->start({FAKE_PORTAL, mode}, folder.path() / "portal.out", folder.path() / "portal.err");
+        ASSERT_TRUE(waitForLine(folder.path() / "portal.out", "ready"))
+            << readWholeFile(folder.path() / "portal.err");
+    }
+    QDBusConnection connection() {
+        return QDBusConnection::connectToBus(QString::fromStdString(bus->address()),
+                                             QString::fromStdString(connectionName));
+    }
+    std::vector<std::string> portalSaid(const std::string& prefix) {
+        return linesOf(folder.path() / "portal.out", prefix);
+    }
+    // Asks the fake portal to report a press, as the desktop does when the user presses it.
+    void press(const QString& method, const QList<QVariant>& arguments) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                           QStringLiteral("org.sorvane.test.FakePortal"), method);
+        call.setArguments(arguments);
+        const QDBusMessage answer = connection().call(call);
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    }
+
+    static inline int connections = 0;
+    TempFolder folder;
+    std::unique_ptr<PrivateBus> bus;
+    std::string connectionName;
+};
+
+// The form as the program wires it on Wayland, over the real hidraw layer.
+class PortalFormTest : public PortalTest {
+protected:
+    void SetUp() override {
+        PortalTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        startPortal("normal");
+        std::ofstream(folder.path() / "s.INI") << "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n";
+        tree.addSwitch(1, 0);
+        node = &tree.addPtyNode(1);
+        hid = std::make_unique<HidrawAccess>(tree.sysRoot(), tree.devRoot());
+        auto fallback = std::make_unique<FakeHotkeys>();
+        fallbackHotkeys = fallback.get();
+        portal = std::make_unique<PortalHotkeys>(
+            connection(), std::move(fallback),
+            [this](int id) {
+                presses.push_back(id);
+                form->WMHotKey(id);
+            },
+            [this] { ++fallbacks; });
+        form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, *hid,
+                                                          *portal, keys, locks, notices,
+                                                          (folder.path() / "s.INI").string()});
+        form->FormCreate();
+        form->FingHIDTimerTimer();
+        ASSERT_EQ(node->receive(5), (Bytes{0x03, 0x00, 0x00, 0x00, 0x00})) << "no echo request";
+        ASSERT_TRUE(spinUntil([this] { return portalSaid("bind ").size() == 1; }));
+    }
+    void TearDown() override {
+        form.reset();
+        portal.reset();
+    }
+
+    SysfsFixture tree;
+    PtyNode* node = nullptr;
+    std::unique_ptr<HidrawAccess> hid;
+    FakeView view;
+    FakeTimer timer;
+    FakeUiHandover handover;
+    FakeMessageBox messageBox;
+    FakeKeys keys;
+    FakeLocks locks;
+    FakeNotices notices;
+    FakeHotkeys* fallbackHotkeys = nullptr;
+    std::unique_ptr<PortalHotkeys> portal;
+    std::unique_ptr<TUSBHIDForm> form;
+    std::vector<int> presses;
+    int fallbacks = 0;
+};
+
+TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
+    EXPECT_EQ(portalSaid("register "), std::vector<std::string>{"register sorvane"});
+    const auto created = portalSaid("create-session ");
+    ASSERT_EQ(created.size(), 1U);
+    const std::string session = sessionOf(created[0]);
+    EXPECT_EQ(portalSaid("bind "),
+              std::vector<std::string>{
+                  "bind " + session +
+                  " switch-kvm=CTRL+ALT+1 [Switch keyboard, video and mouse (KVM Switch)]; "
+                  "switch-audio=CTRL+ALT+2 [Switch the audio (Audio Switch)]; "
+                  "switch-all=CTRL+ALT+3 [Switch keyboard, video, mouse and audio (All Switch)]"});
+    EXPECT_EQ(fallbacks, 0);
+    EXPECT_TRUE(fallbackHotkeys->registered.empty());
+}
+
+TEST_F(PortalFormTest, APressSwitchesAfterTheHotkeysWaitWithoutInjectingReleases) {
+    QElapsedTimer sincePress;
+    sincePress.start();
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-kvm")});
+    ASSERT_TRUE(spinUntil([this] { return !presses.empty(); }));
+    EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x02, 0x00, 0x00}));
+    EXPECT_GE(sincePress.elapsed(), 500);
+    EXPECT_EQ(presses, std::vector<int>{HOTKEY_KVM});
+
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-audio")});
+    ASSERT_TRUE(spinUntil([this] { return presses.size() == 2; }));
+    EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x01, 0x00, 0x00}));
+    // Nothing stands in for the releases on Wayland; the form's calls go to a no-op there, and
+    // here to the fake, which only records them.
+    EXPECT_EQ(view.log.back(), "\twrite :\t 0x03 0x5c 0x01 0x00 0x00 ");
+}
+
+TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSession) {
+    const std::string first = sessionOf(portalSaid("bind ")[0]);
+    view.setItemIndex(Control::KVMHotKeyBox, 5);
+    form->PC1HotKeyBoxChange(Control::KVMHotKeyBox);
+    ASSERT_TRUE(spinUntil([this] { return portalSaid("bind ").size() == 2; }));
+    spinFor(300ms);
+    const auto binds = portalSaid("bind ");
+    ASSERT_EQ(binds.size(), 2U) << "the six changes were not sent as one";
+    const std::string second = sessionOf(binds[1]);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(portalSaid("close "), std::vector<std::string>{"close " + first});
+    EXPECT_NE(binds[1].find("switch-kvm=CTRL+ALT+5 "), std::string::npos) << binds[1];
+    EXPECT_NE(binds[1].find("switch-audio=CTRL+ALT+2 "), std::string::npos) << binds[1];
+
+    // The old session's shortcuts are gone; the new one's work.
+    press(QStringLiteral("ActivateIn"),
+          {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(first))),
+           QStringLiteral("switch-all")});
+    spinFor(300ms);
+    EXPECT_TRUE(presses.empty());
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-all")});
+    ASSERT_TRUE(spinUntil([this] { return !presses.empty(); }));
+    EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x04, 0x00, 0x00}));
+}
+
+TEST_F(PortalFormTest, AnUnknownShortcutIdDoesNothing) {
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-everything-else")});
+    spinFor(300ms);
+    EXPECT_TRUE(presses.empty());
+}
+
+// Registrations are answered at once, by the rules the X11 layer follows.
+TEST_F(PortalTest, RefusesWhatTheSystemWouldRefuse) {
+    startPortal("normal");
+    PortalHotkeys portal(
+        connection(), std::make_unique<FakeHotkeys>(), [](int) {}, [] {});
+    EXPECT_TRUE(portal.registerHotKey(HOTKEY_KVM, kCtrlAlt, 0x31));
+    EXPECT_FALSE(portal.registerHotKey(HOTKEY_AUDIO, kCtrlAlt, 0x31)) << "held under 4097";
+    EXPECT_FALSE(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x2F)) << "no selection";
+    EXPECT_TRUE(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x41));
+    ASSERT_TRUE(spinUntil([this] { return !portalSaid("bind ").empty(); }));
+    const std::string bind = portalSaid("bind ")[0];
+    EXPECT_NE(bind.find("switch-kvm=CTRL+ALT+1 "), std::string::npos) << bind;
+    EXPECT_NE(bind.find("switch-all=CTRL+ALT+A "), std::string::npos) << bind;
+    EXPECT_EQ(bind.find("switch-audio"), std::string::npos) << bind;
+}
+
+// Where no portal takes the shortcuts, they go to the X11 grabs, and the user hears why once.
+TEST_F(PortalTest, FallsBackWhenNoPortalTakesTheShortcuts) {
+    for (const std::string mode : {"none", "no-shortcuts", "deny"}) {
+        SCOPED_TRACE(mode);
+        PrivateBus ownBus;
+        if (mode != "none") {
+            ownBus.start({FAKE_PORTAL, mode}, folder.path() / "portal.out",
+                         folder.path() / "portal.err");
+            ASSERT_TRUE(waitForLine(folder.path() / "portal.out", "ready"));
+        }
+        const QString name = QString::fromStdString("fallback-" + mode);
+        auto fallback = std::make_unique<FakeHotkeys>();
+        FakeHotkeys& grabs = *fallback;
+        int fallbacks = 0;
+        {
+            PortalHotkeys portal(
+                QDBusConnection::connectToBus(QString::fromStdString(ownBus.address()), name),
+                std::move(fallback), [](int) {}, [&fallbacks] { ++fallbacks; });
+            EXPECT_TRUE(portal.registerHotKey(HOTKEY_KVM, kCtrlAlt, 0x31));
+            EXPECT_TRUE(portal.registerHotKey(HOTKEY_AUDIO, kCtrlAlt, 0x32));
+            ASSERT_TRUE(spinUntil([&] { return portal.usingFallback(); }));
+            EXPECT_EQ(grabs.keyOf(HOTKEY_KVM), 0x31U);
+            EXPECT_EQ(grabs.keyOf(HOTKEY_AUDIO), 0x32U);
+            // From now on the form's changes go straight to the grabs.
+            portal.unregisterHotKey(HOTKEY_KVM);
+            EXPECT_TRUE(portal.registerHotKey(HOTKEY_KVM, kCtrlAlt, 0x35));
+            EXPECT_EQ(grabs.keyOf(HOTKEY_KVM), 0x35U);
+            spinFor(200ms);
+            EXPECT_EQ(fallbacks, 1);
+        }
+        QDBusConnection::disconnectFromBus(name);
+    }
+}
+
+TEST(PortalWithoutBusTest, FallsBackAtOnceWithoutASessionBus) {
+    auto fallback = std::make_unique<FakeHotkeys>();
+    FakeHotkeys& grabs = *fallback;
+    int fallbacks = 0;
+    PortalHotkeys portal(
+        QDBusConnection(QStringLiteral("never-connected")), std::move(fallback), [](int) {},
+        [&fallbacks] { ++fallbacks; });
+    EXPECT_TRUE(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x33));
+    ASSERT_TRUE(spinUntil([&] { return portal.usingFallback(); }));
+    EXPECT_EQ(grabs.keyOf(HOTKEY_ALL), 0x33U);
+    EXPECT_EQ(fallbacks, 1);
+}
+
+}  // namespace
+}  // namespace sorvane::test
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
