@@ -1,4 +1,5 @@
-// Narrow text is the platform's own 8-bit text: UTF-8 here. Device strings arrive as UTF-16.
+// Narrow text is the platform's own 8-bit text: UTF-8 on Linux, the ANSI code page on
+// Windows. Device strings arrive as UTF-16.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@ inline constexpr const char* kGuidLogFormat =
 
 // Converts a device string (ending at its first NUL, if any) to at most maxBytes of narrow
 // text, cut at a whole character. A string that cannot be converted (a lone surrogate) gives
-// an empty text.
+// an empty text, and so does, on Windows, a character that the ANSI code page lacks.
 std::string narrowFromDeviceString(const std::u16string& text, std::size_t maxBytes);
 
 }  // namespace sorvane

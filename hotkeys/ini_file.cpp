@@ -1,6 +1,7 @@
 #include "hotkeys/ini_file.h"
 
 #include "app/decimal_integer.h"
+#include "hotkeys/narrow_path.h"
 
 #include <cctype>
 #include <filesystem>
@@ -76,18 +77,21 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error) ||
-        std::filesystem::file_size(path_, error) > kMaxFileSize || error) {
+    const std::filesystem::path file = pathFromNarrow(path_);
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kMaxFileSize || error) {
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (content.compare(0, 3, kByteOrderMark) == 0) {
         content.erase(0, 3);
         byteOrderMark_ = true;
     }
-    if (content.find("\r\n") != std::string::npos) {
-        newline_ = "\r\n";
+    // The first line end decides; a file with none gets the system's own.
+    const std::size_t firstNewline = content.find('\n');
+    if (firstNewline != std::string::npos) {
+        newline_ = firstNewline > 0 && content[firstNewline - 1] == '\r' ? "\r\n" : "\n";
     }
     std::size_t start = 0;
     while (start < content.size()) {
@@ -181,13 +185,13 @@ bool IniFile::UpdateFile() {
     dirty_ = false;
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path target(path_);
+    const fs::path target = pathFromNarrow(path_);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), error);
     }
     // Written beside the file and then renamed over it, so that the file is either the old
     // one or the new one, never a part of either.
-    const fs::path temporary = target.string() + ".new";
+    const fs::path temporary = pathFromNarrow(path_ + ".new");
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {

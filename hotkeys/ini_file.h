@@ -35,7 +35,12 @@ private:
 
     std::string path_;
     std::vector<std::string> lines_;
+    // A file keeps the line ends it has; a new one gets the system's own.
+#ifdef _WIN32
+    std::string newline_ = "\r\n";
+#else
     std::string newline_ = "\n";
+#endif
     bool byteOrderMark_ = false;  // kept when the file is written back
     bool dirty_ = false;
 };

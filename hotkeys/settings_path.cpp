@@ -1,5 +1,7 @@
 #include "hotkeys/settings_path.h"
 
+#include "hotkeys/narrow_path.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -8,9 +10,19 @@ namespace sorvane {
 namespace fs = std::filesystem;
 
 std::string settingsPathBesideExecutable(const std::string& executablePath) {
-    fs::path path(executablePath);
-    path.replace_extension(".INI");
-    return path.string();
+    // Plain text work, so that a narrow name goes through unchanged on every platform.
+#ifdef _WIN32
+    const std::size_t separator = executablePath.find_last_of("\\/");
+#else
+    const std::size_t separator = executablePath.find_last_of('/');
+#endif
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = executablePath.rfind('.');
+    // A name's leading dot starts no extension (".sorvane" is a name, as for std::filesystem).
+    if (dot != std::string::npos && dot > nameStart) {
+        return executablePath.substr(0, dot) + ".INI";
+    }
+    return executablePath + ".INI";
 }
 
 namespace {
@@ -27,12 +39,12 @@ bool sameFolder(const fs::path& a, const fs::path& b) {
 
 std::string chooseSettingsPath(const std::string& executablePath,
                                const std::string& installedBinDir, const std::string& configHome) {
-    const fs::path executable(executablePath);
+    const fs::path executable = pathFromNarrow(executablePath);
     if (!installedBinDir.empty() && !configHome.empty() &&
-        sameFolder(executable.parent_path(), fs::path(installedBinDir))) {
-        fs::path perUser = fs::path(configHome) / "sorvane" / executable.filename();
+        sameFolder(executable.parent_path(), pathFromNarrow(installedBinDir))) {
+        fs::path perUser = pathFromNarrow(configHome) / "sorvane" / executable.filename();
         perUser.replace_extension(".INI");
-        return perUser.string();
+        return narrowFromPath(perUser);
     }
     return settingsPathBesideExecutable(executablePath);
 }

@@ -19,13 +19,17 @@ test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick libxcb-xtest0-dev
     # private session buses for the portal and StatusNotifierItem tests, and dbus-send
     dbus-daemon dbus-bin
-    g++-mingw-w64-x86-64-posix dpkg-dev udev desktop-file-utils
+    dpkg-dev udev desktop-file-utils
     # the system's udev rules that the rule under test is judged with (73-seat-late.rules)
     systemd
     # the check that these lists are complete
     python3
     # fuzzing: clang with libFuzzer and the sanitizers' runtimes
     clang libclang-rt-14-dev
+    # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
+    g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386
+    # the Windows installer (CPack's NSIS generator)
+    nsis
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
@@ -66,5 +70,10 @@ echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# wine32 comes from the i386 side of the archive.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

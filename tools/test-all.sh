@@ -2,9 +2,9 @@
 # Installs what is missing, builds Sorvane and runs every test: the normal build (core, Qt
 # view under the offscreen platform, X11 and tray under Xvfb, hidraw on fixture trees and on
 # a real kernel in the USB lab), the parsers again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and the core built
-# with a Windows compiler so that nothing Linux-only creeps into it, and a short fuzzing run
-# of every parser of outside input. The code's format is checked first.
+# UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short fuzzing run of
+# every parser of outside input, and the Windows build (x86 and x64, the same core) with its
+# tests under Wine. The code's format is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh test
@@ -48,9 +48,7 @@ cmake -S . -B build-fuzz -G Ninja -DSORVANE_WERROR=ON -DSORVANE_FUZZ=ON \
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 
-step "the core with mingw-w64"
-cmake -S . -B build-mingw -G Ninja -DSORVANE_WERROR=ON -DSORVANE_CORE_ONLY=ON \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build build-mingw -j "$jobs"
+step "Windows build under Wine"
+./tools/windows-tests.sh
 
 step "all tests passed"

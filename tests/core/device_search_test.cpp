@@ -10,7 +10,12 @@ namespace {
 
 using Log = std::vector<std::string>;
 
+// The character after "HID" is code page 950's two bytes on Windows, UTF-8 elsewhere.
+#ifdef _WIN32
+const std::string kGuidLine = "HID\xAA\xBA:4d1e55b2-f16f-11cf-88cb-00111100-0030\n";
+#else
 const std::string kGuidLine = "HID\xE7\x9A\x84:4d1e55b2-f16f-11cf-88cb-00111100-0030\n";
+#endif
 
 const Log kIdentity = {
     "WVID\t:0X2101", "WPID\t:0X1407",

@@ -11,6 +11,13 @@
 namespace sorvane::test {
 namespace {
 
+// A file the program makes gets the system's own line ends.
+#ifdef _WIN32
+#define kNewFileLineEnd "\r\n"
+#else
+#define kNewFileLineEnd "\n"
+#endif
+
 class HotkeysTest : public FormTest {
 protected:
     void writeSettings(const std::string& content) {
@@ -121,7 +128,8 @@ TEST_F(HotkeysTest, PickingADigitSwapsItWithTheBoxThatShowedIt) {
          2,
          {2, 1, 1},
          {0x32, 0x31, 0},
-         "[HotKey]\nKey0=2\nKey1=1\nKey2=1\n"},
+         "[HotKey]" kNewFileLineEnd "Key0=2" kNewFileLineEnd "Key1=1" kNewFileLineEnd
+         "Key2=1" kNewFileLineEnd},
         {"a box without selection is stored as -1",
          "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
          Control::PC1HotKeyBox,
@@ -246,6 +254,8 @@ TEST_F(HotkeysTest, APressWithNoSwitchOnlyLogs) {
     EXPECT_EQ(view.log, std::vector<std::string>{"\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "});
 }
 
+// Linux's rule; Windows decides by its own folders, tested with the Win32 layer.
+#ifndef _WIN32
 TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
     struct Case {
         const char* exe;
@@ -264,6 +274,7 @@ TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
         EXPECT_EQ(chooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
     }
 }
+#endif
 
 }  // namespace
 }  // namespace sorvane::test

@@ -41,7 +41,11 @@ TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
         ini.WriteInteger("HotKey", "Key1", -1);
         ini.WriteInteger("HotKey", "Key0", 3);
     }
+#ifdef _WIN32
+    EXPECT_EQ(readAll(path), "[HotKey]\r\nKey0=3\r\nKey1=-1\r\n");
+#else
     EXPECT_EQ(readAll(path), "[HotKey]\nKey0=3\nKey1=-1\n");
+#endif
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(path.parent_path()),
                             std::filesystem::directory_iterator()),
               1);
@@ -71,6 +75,29 @@ TEST(IniFileTest, AByteOrderMarkIsWrittenBackAndTheFileReadsTheSameAgain) {
     EXPECT_EQ(readAll(path),
               "\xEF\xBB\xBF\xEF\xBB\xBF[HotKey]\r\nKey1=4\r\n[HotKey]\r\nKey1=2\r\n");
     EXPECT_EQ(IniFile(path.string()).ReadInteger("HotKey", "Key1", 1), 2);
+}
+
+// A file edited by hand, or written by the system's own INI functions, keeps its line ends
+// on every platform.
+TEST(IniFileTest, AFileKeepsItsLineEnds) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[HotKey]\r\nKey0=1\r\n", "[HotKey]\r\nKey0=1\r\nKey1=2\r\n"},
+        {"[HotKey]\nKey0=1\n", "[HotKey]\nKey0=1\nKey1=2\n"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const auto path = folder.path() / "s.INI";
+        std::ofstream(path, std::ios::binary) << c.before;
+        {
+            IniFile ini(path.string());
+            ini.WriteInteger("HotKey", "Key1", 2);
+        }
+        EXPECT_EQ(readAll(path), c.after);
+    }
 }
 
 TEST(IniFileTest, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {

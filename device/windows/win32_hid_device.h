@@ -1,0 +1,42 @@
+// One open HID interface: a file handle opened for overlapped I/O, so that a read waiting for
+// a report can also be woken by interrupt(), from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "device/windows/hid_sdk.h"
+
+namespace sorvane {
+
+class Win32HidDevice {
+public:
+    // Null when the path cannot be opened for reading and writing.
+    static std::unique_ptr<Win32HidDevice> open(const std::string& devicePath);
+    ~Win32HidDevice();
+    Win32HidDevice(const Win32HidDevice&) = delete;
+    Win32HidDevice& operator=(const Win32HidDevice&) = delete;
+
+    HANDLE file() const { return file_; }
+
+    // Each waits until the transfer is done. A read waits for one input report, until the
+    // device is gone or interrupt() is called.
+    bool write(const std::uint8_t* report, std::size_t length, std::uint32_t& written);
+    bool read(std::uint8_t* buffer, std::size_t capacity, std::uint32_t& bytesRead);
+
+    // Ends a waiting read with a failure, and fails every later read and write.
+    void interrupt();
+
+private:
+    Win32HidDevice(HANDLE file, HANDLE closing);
+    // Waits for a transfer that ReadFile or WriteFile began (`started` is what it returned)
+    // to complete, or for interrupt(), which cancels it.
+    bool finish(BOOL started, OVERLAPPED& overlapped, std::uint32_t& transferred);
+
+    HANDLE file_;
+    HANDLE closing_;  // manual-reset: once set, stays set
+};
+
+}  // namespace sorvane

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Runs in the usb lab's guest (busybox sh), in Wine mode: starts the probe under Wine,
+# unplugs and plugs the switch when it asks for it, and checks the device side's log.
+#   run-lab.sh --wine usblab-wine.sh device_windows_usblab_probe.exe
+out=/tmp/probe.out
+: >"$out"
+( lab-wine ./device_windows_usblab_probe.exe; echo "PROBE-EXIT $?" ) 2>&1 | tee "$out" &
+
+# Waits for a line of the probe (or for its end) for at most 180 s.
+wait_for() {
+    i=0
+    while ! grep -q "^$1" "$out"; do
+        grep -q '^PROBE-EXIT' "$out" && return 1
+        [ $i -ge 1800 ] && { echo "usblab-wine: no $1 from the probe" >&2; return 1; }
+        usleep 100000
+        i=$((i + 1))
+    done
+}
+
+failed=0
+if wait_for READY-FOR-UNPLUG; then
+    # The read has been waiting for a moment; give it time to reach the device.
+    sleep 1
+    lab-unplug || failed=1
+    echo "=== unplugged"
+fi
+if wait_for READY-FOR-PLUG; then
+    lab-plug || failed=1
+    echo "=== plugged again: $(lab-gadget node)"
+fi
+wait_for PROBE-EXIT
+wait
+rc=$(sed -n 's/^PROBE-EXIT //p' "$out")
+
+echo "--- device side (/run/switchsim.log)"
+cat /run/switchsim.log
+# The echo request on each connection, and the switch command, reached the device whole.
+[ "$(grep -c '^OUT 0300000000$' /run/switchsim.log)" -ge 2 ] ||
+    { echo "FAIL the device side did not get an echo request per connection"; failed=1; }
+grep -q '^OUT 035c020000$' /run/switchsim.log ||
+    { echo "FAIL the device side did not get 03 5c 02 00 00"; failed=1; }
+
+[ "$rc" = 0 ] && [ $failed = 0 ] && { echo "usblab-wine: PASS"; exit 0; }
+echo "usblab-wine: FAIL (probe exit ${rc:-none})"
+exit 1

@@ -1,0 +1,204 @@
+// Runs under Wine inside the usb lab's guest, where the switch is a real USB device: the
+// form's search, connection and reader over the real Win32 HID layer, with fakes for the
+// view, the timer and the other platform services. tests/device_windows/usblab-wine.sh
+// drives it: it unplugs the switch when the probe prints READY-FOR-UNPLUG and plugs it in
+// again at READY-FOR-PLUG, then checks what the device side received. One line per check;
+// exit code 0 when all passed.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/read_hid_thread.h"
+#include "device/windows/win32_hid_access.h"
+#include "fakes/fake_services.h"
+#include "fakes/fake_view.h"
+#include "form/main.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace sorvane;
+using namespace sorvane::test;
+
+const std::string kGuidTail = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+
+int failures = 0;
+
+bool check(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok) {
+        ++failures;
+    }
+    return ok;
+}
+
+void say(const char* marker) {
+    std::printf("%s\n", marker);
+    std::fflush(stdout);
+}
+
+std::string settingsPath() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + "sorvane-usblab-probe.INI";
+}
+
+class Probe {
+public:
+    Probe()
+        : form_(std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
+                                                           hotkeys, keys, locks, notices,
+                                                           settingsPath()})) {
+        form_->FormCreate();
+    }
+
+    TUSBHIDForm& form() { return *form_; }
+
+    bool logHas(const std::string& entry) const {
+        return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
+    }
+    bool logHasPrefix(const std::string& prefix) const {
+        return std::any_of(view.log.begin(), view.log.end(),
+                           [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    }
+
+    // Ticks the search as its timer would, while the timer runs, until the link is open.
+    // Wine lists the switch's collections a moment after the device appears, and a
+    // Windows program must be ready for that too.
+    bool searchUntilOpen(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (timer.enabled()) {
+                form_->FingHIDTimerTimer();
+            }
+            if (form_->LinkState.load() == kLinkOpen) {
+                return true;
+            }
+            handover.pumpUntil([] { return false; }, 1000ms);
+        }
+        return false;
+    }
+
+    // Runs the reader's notifications until `until` holds.
+    bool pumpUntil(const std::function<bool()>& until, std::chrono::seconds limit) {
+        return handover.pumpUntil(until, limit);
+    }
+
+    // Lets the form go, as the program's exit does, and says whether that ended in time.
+    bool exitWithin(std::chrono::seconds limit) {
+        form_->exit1Click();
+        auto closing = std::async(std::launch::async, [this] { form_.reset(); });
+        return closing.wait_for(limit) == std::future_status::ready;
+    }
+
+    FakeView view;
+    FakeTimer timer;
+    FakeUiHandover handover;
+    FakeMessageBox messageBox;
+    Win32HidAccess hid;
+    FakeHotkeys hotkeys;
+    FakeKeys keys;
+    FakeLocks locks;
+    FakeNotices notices;
+
+private:
+    std::unique_ptr<TUSBHIDForm> form_;
+};
+
+const std::string kEchoRead = "\tread  :\t 0x03 0x00 0x00 0x00 0x00 ";
+
+void connection(Probe& probe, const char* when) {
+    const std::string w = std::string(" (") + when + ")";
+    if (!check(probe.searchUntilOpen(60s), "the search finds and opens the switch" + w)) {
+        return;
+    }
+    const std::vector<std::string>& log = probe.view.log;
+    for (const std::string& line : log) {
+        std::printf("  | %s\n", line.c_str());
+    }
+    check(probe.logHasPrefix("hid#vid_2101&pid_1407&mi_00#"),
+          "interface 0 is listed by its path and passed over" + w);
+    check(probe.logHasPrefix("hid#vid_2101&pid_1407&mi_01&col01#"),
+          "collection 1 is listed by its path and passed over" + w);
+    const auto match = std::find(log.begin(), log.end(), "hid#vid_2101&pid_1407&mi_01&col02");
+    check(match != log.end() && match + 1 != log.end() && *(match + 1) == "USB HID On Line.",
+          "collection 2 matches by its 33 characters" + w);
+    const std::vector<std::string> identity = {
+        "WVID\t:0X2101",
+        "WPID\t:0X1407",
+        "WSID\t:0X0100",
+        "RVID\t:0X2101",
+        "RPID\t:0X1407",
+        "RSID\t:0X0100",
+        "WVNA\t:USBLab",
+        "WPNA\t:Emulated KVM Switch",
+        "RVNA\t:USBLab",
+        "RPNA\t:Emulated KVM Switch",
+        "\twrite :\t 0x03 0x00 0x00 0x00 0x00 ",
+    };
+    check(match != log.end() && log.end() - match == 2 + static_cast<long>(identity.size()) &&
+              std::equal(identity.begin(), identity.end(), match + 2),
+          "both handles give the identity, then the echo request is written" + w);
+    check(!probe.timer.enabled() && probe.view.trayImage == kTrayOnLine &&
+              probe.form().DeviceReady == kDeviceReadyValue,
+          "the timer stops, the tray is on line, the switch is ready" + w);
+    check(probe.pumpUntil([&] { return probe.logHas(kEchoRead); }, 15s),
+          "the reader reads the echo's answer" + w);
+    check(probe.view.enabled(Control::HIDWrite), "the answer enables Write" + w);
+}
+
+}  // namespace
+
+int main() {
+    Probe probe;
+
+    connection(probe, "first plug");
+
+    probe.form().Button_KVMClick();
+    check(probe.logHas("\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "),
+          "KVM Switch writes 03 5c 02 00 00");
+    check(
+        probe.pumpUntil([&] { return probe.logHas("\tread  :\t 0x03 0x5c 0x02 0x00 0x00 "); }, 15s),
+        "the switch answers it");
+
+    // The reader now waits in a read that only the unplugging can end.
+    probe.pumpUntil([] { return false; }, 1s);
+    say("READY-FOR-UNPLUG");
+    const bool lost =
+        probe.pumpUntil([&] { return probe.form().LinkState.load() == kLinkSearching; }, 60s);
+    check(lost, "unplugging ends the waiting read with a failure");
+    check(lost && probe.timer.enabled() && probe.view.trayImage == kTrayOffLine &&
+              probe.form().DeviceReady == kNoDevice,
+          "the link is off line: timer on, tray off line, not ready");
+    probe.form().FingHIDTimerTimer();
+    check(
+        probe.form().LinkState.load() == kLinkSearching &&
+            !probe.logHasPrefix("hid#vid_2101&pid_1407&") && !probe.view.log.empty() &&
+            (probe.view.log.back() == "NO MORE USB\n" || probe.view.log.back() == "SORRY NO USB\n"),
+        "a scan without the switch ends in NO MORE USB or SORRY NO USB");
+
+    say("READY-FOR-PLUG");
+    connection(probe, "plugged again");
+
+    // The reader waits in a read again; the exit must not wait for the switch.
+    probe.pumpUntil([] { return false; }, 1s);
+    const bool ended = probe.exitWithin(20s);
+    check(ended, "the exit ends while a read waits");
+
+    std::printf("%s: %d failed\n", failures == 0 ? "PASS" : "FAIL", failures);
+    std::fflush(stdout);
+    if (!ended) {
+        // The reader is stuck: do not wait for it.
+        ExitProcess(1);
+    }
+    return failures == 0 ? 0 : 1;
+}
