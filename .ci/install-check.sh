@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Sorvane's Debian package, installs it with apt as a user would, checks every file,
 # starts the installed program on its own X server, then removes and purges the package and
-# checks that its files are gone. Runs as root, on a machine where sorvane is not installed.
+# checks that its files are gone. Runs as root, on a machine where sorvane is not installed;
+# installs what it needs first (tools/deps.sh package).
 #
 #   .ci/install-check.sh [BUILD_DIR]     (default: build-install in the repository)
 #
@@ -21,9 +22,8 @@ fail() {
 if dpkg-query -W -f='${Status}' sorvane 2>/dev/null | grep -q "install ok installed"; then
     fail "sorvane is already installed here; remove it first (apt-get purge sorvane), as this check ends by removing it"
 fi
-for tool in cmake cpack dpkg-shlibdeps Xvfb trayer xdotool; do
-    command -v "$tool" >/dev/null || fail "$tool is missing: run tools/deps.sh test first"
-done
+step "install what building and checking the package needs"
+"$repo/tools/deps.sh" package || fail "tools/deps.sh package could not install what this check needs"
 
 work=$(mktemp -d /tmp/sorvane-install-check-XXXXXX)
 installed_by_us=0

@@ -17,7 +17,7 @@ bool TUSBHIDForm::WMClose() {
     return true;
 }
 
-bool TUSBHIDForm::AppMessageFilter(AppMessage message) {
+bool TUSBHIDForm::AppMessageFilter(AppMessage message, AppMessageTarget target) {
     if (message == AppMessage::Other) {
         return false;
     }
@@ -32,9 +32,12 @@ bool TUSBHIDForm::AppMessageFilter(AppMessage message) {
     if (!yes) {
         return true;
     }
-    // Let through, the request closes the application as Exit does; the exit marker keeps
-    // its value.
-    CloseMainForm();
+    // Let through. Sent to the application, it closes the application as Exit does, and the
+    // exit marker keeps its value; sent to a window, the window's own handling takes it (the
+    // main window refuses it unless Exit was chosen).
+    if (target == AppMessageTarget::Application) {
+        CloseMainForm();
+    }
     return false;
 }
 

@@ -43,6 +43,13 @@ enum class AppMessage {
     Other,
 };
 
+// Where a close request was sent: to the application itself (its hidden window on Windows, a
+// signal on Linux), or to one of its windows, which handles it as its own close.
+enum class AppMessageTarget {
+    Application,
+    Window,
+};
+
 struct FormServices {
     IView& view;
     ITimer& FingHIDTimer;
@@ -105,10 +112,12 @@ public:
     void UnregisterHotkeys();
 
     // Exit. WMClose returns true when the close goes ahead; AppMessageFilter returns true when
-    // it discarded the message.
+    // it discarded the message. A request that is let through ends the program only when it
+    // was sent to the application; a window's own close handling decides for the window.
     void exit1Click() override;
     bool WMClose() override;
-    bool AppMessageFilter(AppMessage message);
+    bool AppMessageFilter(AppMessage message,
+                          AppMessageTarget target = AppMessageTarget::Application);
     void FormClose();
     // The desktop session ends (log-out, shutdown, the display gone): Sorvane ends at once,
     // without a question, as after Exit.

@@ -1,6 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (deps.sh build) or testing (deps.sh test)
-# Sorvane needs, and only those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages that building (deps.sh build), testing (deps.sh test), the
+# package check (deps.sh package, for .ci/install-check.sh) or the benchmarks (deps.sh bench,
+# for tools/bench.sh) need, and only those that are
+# missing. Uses sudo when not run as root. "deps.sh list MODE" prints what MODE installs, one
+# package a line, and installs nothing.
+#
+# tools/check-deps.py, run with the tests, fails when the build or a test takes a file from a
+# package that these lists do not bring in: add the package it names to the list it names.
 set -euo pipefail
 
 build_packages=(
@@ -10,21 +16,47 @@ build_packages=(
     fonts-dejavu-core
 )
 test_packages=(
-    libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick
+    libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick libxcb-xtest0-dev
     # private session buses for the portal and StatusNotifierItem tests, and dbus-send
     dbus-daemon dbus-bin
     dpkg-dev udev desktop-file-utils
+    # the system's udev rules that the rule under test is judged with (73-seat-late.rules)
+    systemd
+    # the check that these lists are complete
+    python3
+    # fuzzing: clang with libFuzzer and the sanitizers' runtimes
+    clang libclang-rt-14-dev
     # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386
+    # the Windows installer (CPack's NSIS generator)
+    nsis
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
+# The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
+bench_packages=(libhidapi-dev)
+# Besides the build: CPack's Debian generator (dpkg-shlibdeps, file), and an X server with a
+# tray host and the desktop's entry checker for the installed program.
+package_check_packages=(
+    dpkg-dev file xvfb trayer xdotool desktop-file-utils
+)
 
-case "${1:-build}" in
-    build) wanted=("${build_packages[@]}") ;;
-    test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
-esac
+wanted_for() {
+    case "$1" in
+        build) wanted=("${build_packages[@]}") ;;
+        test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
+        package) wanted=("${build_packages[@]}" "${package_check_packages[@]}") ;;
+        bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+        *) echo "usage: $0 [build|test|package|bench] | $0 list [build|test|package|bench]" >&2; exit 2 ;;
+    esac
+}
+
+if [ "${1:-}" = list ]; then
+    wanted_for "${2:-build}"
+    printf '%s\n' "${wanted[@]}"
+    exit 0
+fi
+wanted_for "${1:-build}"
 
 missing=()
 for package in "${wanted[@]}"; do

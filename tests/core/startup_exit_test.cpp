@@ -87,6 +87,19 @@ TEST_F(StartupExitTest, ACloseRequestFromAnotherProgramIsConfirmed) {
     EXPECT_FALSE(form().AppMessageFilter(AppMessage::Other));
 }
 
+TEST_F(StartupExitTest, AConfirmedCloseRequestToTheMainWindowLeavesItToTheWindow) {
+    form().FormCreate();
+    messageBox.answer = true;
+    for (const AppMessage message : {AppMessage::Close, AppMessage::Destroy}) {
+        EXPECT_FALSE(form().AppMessageFilter(message, AppMessageTarget::Window));
+    }
+    EXPECT_EQ(messageBox.questions.size(), 2u);
+    EXPECT_FALSE(form().WMClose());
+    EXPECT_EQ(view.quits, 0);
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_FALSE(hotkeys.registered.empty());
+}
+
 TEST(GuardedRunTest, AnEscapingErrorIsShownAndEndsWithAFailureStatus) {
     std::vector<std::string> shown;
     const auto show = [&](const std::string& text) { shown.push_back(text); };

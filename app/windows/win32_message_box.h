@@ -1,0 +1,17 @@
+// The program's only dialogs: the "Really Close??" question and the error box.
+#pragma once
+
+#include "app/platform_services.h"
+
+namespace sorvane::win32 {
+
+// The boxes' title, by which a test finds them.
+inline constexpr const wchar_t* kMessageBoxTitle = L"Sorvane";
+
+class Win32MessageBox final : public IMessageBox {
+public:
+    bool askWarningYesNo(const std::string& text) override;
+    void showError(const std::string& text) override;
+};
+
+}  // namespace sorvane::win32

@@ -1,0 +1,54 @@
+#include "app/windows/win32_timer.h"
+
+#include <utility>
+
+namespace sorvane::win32 {
+
+Win32Timer::Win32Timer(HWND window, UINT_PTR id, std::function<void()> onTick)
+    : window_(window), id_(id), onTick_(std::move(onTick)) {}
+
+Win32Timer::~Win32Timer() {
+    if (running_) {
+        KillTimer(window_, id_);
+    }
+}
+
+void Win32Timer::setIntervalMs(int ms) {
+    if (ms == intervalMs_) {
+        return;
+    }
+    intervalMs_ = ms;
+    apply();
+}
+
+void Win32Timer::setEnabled(bool enabled) {
+    if (enabled == enabled_) {
+        return;
+    }
+    enabled_ = enabled;
+    apply();
+}
+
+void Win32Timer::apply() {
+    if (enabled_ && intervalMs_ > 0) {
+        // Setting the same timer again restarts its count.
+        running_ = SetTimer(window_, id_, static_cast<UINT>(intervalMs_), nullptr) != 0;
+    } else if (running_) {
+        KillTimer(window_, id_);
+        running_ = false;
+    }
+}
+
+bool Win32Timer::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message != WM_TIMER || wParam != id_) {
+        return false;
+    }
+    result = 0;
+    // A tick already queued when the timer was stopped is dropped.
+    if (running_ && onTick_) {
+        onTick_();
+    }
+    return true;
+}
+
+}  // namespace sorvane::win32

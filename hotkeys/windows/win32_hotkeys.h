@@ -1,0 +1,36 @@
+// System-wide hotkeys on Windows: RegisterHotKey for the main window, whose WM_HOTKEY messages
+// become the form's hotkey handler calls.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "hotkeys/hotkey_services.h"
+
+namespace sorvane::win32 {
+
+class Win32Hotkeys final : public IHotkeys {
+public:
+    Win32Hotkeys(HWND window, std::function<void(int id)> onHotKey);
+
+    // Windows refuses a combination that is taken, by another program or under another id
+    // here (ERROR_HOTKEY_ALREADY_REGISTERED).
+    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    void unregisterHotKey(int id) override;
+
+    // The window's WM_HOTKEY; true when taken.
+    bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+private:
+    HWND window_;
+    std::function<void(int)> onHotKey_;
+};
+
+// Key releases made with keybd_event, as if the key had been let go on the keyboard.
+class KeybdEventInjector final : public IKeyInjector {
+public:
+    void releaseKey(unsigned virtualKey) override;
+};
+
+}  // namespace sorvane::win32

@@ -1,0 +1,419 @@
+#include "ui/windows/main_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "ui/windows/dpi_scale.h"
+
+namespace sorvane::win32 {
+
+namespace {
+
+// The window's colour, and the background of the labels on it.
+constexpr COLORREF kSilver = RGB(0xC0, 0xC0, 0xC0);
+
+// Fixed single border with a title bar and no border icons: no system menu, so no close,
+// minimise or maximise boxes. The window is put away with its own Exit button.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+// A closed drop-down list is as high as its selection field plus its frame; the height given
+// at creation also holds the opened list.
+constexpr int kComboFrame = 6;
+constexpr int kComboListHeight = 160;
+
+HBRUSH silverBrush() {
+    static const HBRUSH brush = CreateSolidBrush(kSilver);
+    return brush;
+}
+
+HINSTANCE thisModule() {
+    return GetModuleHandleW(nullptr);
+}
+
+int CALLBACK noteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// The face the window was drawn for, where the system has it (Windows maps it to its TrueType
+// successor); otherwise the face of the system's message boxes.
+std::wstring windowFace() {
+    static const std::wstring face = [] {
+        LOGFONTW wanted{};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        wcscpy(wanted.lfFaceName, L"MS Sans Serif");
+        bool found = false;
+        HDC screen = GetDC(nullptr);
+        EnumFontFamiliesExW(screen, &wanted, noteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+        ReleaseDC(nullptr, screen);
+        if (found) {
+            return std::wstring(L"MS Sans Serif");
+        }
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            return std::wstring(metrics.lfMessageFont.lfFaceName);
+        }
+        return std::wstring(L"Tahoma");
+    }();
+    return face;
+}
+
+HFONT boldFont(int height, int dpi, int averageWidth = 0) {
+    LOGFONTW font{};
+    font.lfHeight = -scaled(height, dpi);
+    font.lfWidth = averageWidth;
+    font.lfWeight = FW_BOLD;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = CLEARTYPE_QUALITY;
+    wcsncpy(font.lfFaceName, windowFace().c_str(), LF_FACESIZE - 1);
+    return CreateFontIndirectW(&font);
+}
+
+// The controls have fixed sizes, made for a narrow face. Where the face in use is wider, a
+// caption that would be cut off is drawn a little narrower instead, never smaller: a font of
+// the same height with narrower letters, or null when the caption fits.
+constexpr int kNarrowestPercent = 70;
+constexpr int kButtonPadding = 8;
+
+HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
+    if (!caption || !*caption || room <= 0) {
+        return nullptr;
+    }
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen, caption, static_cast<int>(wcslen(caption)), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (extent.cx <= room || metrics.tmAveCharWidth <= 0) {
+        return nullptr;
+    }
+    const int percent = std::max(kNarrowestPercent, room * 100 / static_cast<int>(extent.cx));
+    return boldFont(height, dpi,
+                    std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
+}
+
+struct ClassSpec {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ClassSpec classFor(const ControlPlace& place) {
+    switch (place.kind) {
+        case ControlKind::Button:
+            return {WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, 0};
+        case ControlKind::Label:
+            return {WC_STATICW, SS_LEFT | SS_NOPREFIX, 0};
+        case ControlKind::DigitBox:
+            return {WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
+        case ControlKind::Field:
+            return {WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::Memo:
+            // Not a tab stop; both scroll bars; the log only grows at its end.
+            return {WC_EDITW,
+                    ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL |
+                        WS_HSCROLL,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::Group:
+            return {WC_BUTTONW, BS_GROUPBOX, 0};
+    }
+    return {WC_STATICW, 0, 0};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HWND owner, int dpi) {
+    static const ATOM windowClass = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = &MainWindow::WindowProc;
+        wc.hInstance = thisModule();
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+        wc.hbrBackground = silverBrush();
+        wc.lpszClassName = kMainWindowClass;
+        wc.hIcon = LoadIconW(thisModule(), MAKEINTRESOURCEW(1));
+        return RegisterClassExW(&wc);
+    }();
+    (void)windowClass;
+
+    // Made at the final size for 96 dpi first; applyDpi then sizes it for its monitor.
+    window_ = CreateWindowExW(kWindowExStyle, kMainWindowClass, kMainWindowCaption, kWindowStyle,
+                              CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeight, owner,
+                              nullptr, thisModule(), this);
+    if (!window_) {
+        throw std::runtime_error("the main window cannot be created");
+    }
+    createControls();
+    applyDpi(dpi > 0 ? dpi : dpiForWindow(window_));
+}
+
+MainWindow::~MainWindow() {
+    if (window_) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    for (HFONT font : narrowedFonts_) {
+        DeleteObject(font);
+    }
+    if (smallFont_) {
+        DeleteObject(smallFont_);
+    }
+    if (largeFont_) {
+        DeleteObject(largeFont_);
+    }
+}
+
+void MainWindow::createControls() {
+    HWND group = nullptr;
+    for (const ControlPlace& place : mainWindowLayout()) {
+        const ClassSpec spec = classFor(place);
+        HWND parent = place.inGroup ? group : window_;
+        const DWORD visible = place.hidden ? 0 : WS_VISIBLE;
+        HWND child = CreateWindowExW(
+            spec.exStyle, spec.className, place.caption ? place.caption : L"",
+            WS_CHILD | visible | spec.style, place.left, place.top, place.width, place.height,
+            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.commandId)), thisModule(),
+            nullptr);
+        if (!child) {
+            throw std::runtime_error("a control of the main window cannot be created");
+        }
+        byLayout_.push_back(child);
+        if (place.control) {
+            controls_[*place.control] = child;
+        }
+        switch (place.kind) {
+            case ControlKind::DigitBox:
+                for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+                    const wchar_t item[] = {digit, L'\0'};
+                    SendMessageW(child, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+                }
+                // No selection until the form picks the digit from the settings.
+                SendMessageW(child, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                break;
+            case ControlKind::Memo:
+                memo_ = child;
+                SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // the log has no size limit
+                break;
+            case ControlKind::Group:
+                // Its controls tell the group, not the window, about clicks and colours: the
+                // group passes those on.
+                group = child;
+                SetWindowLongPtrW(
+                    group, GWLP_USERDATA,
+                    SetWindowLongPtrW(group, GWLP_WNDPROC,
+                                      reinterpret_cast<LONG_PTR>(&MainWindow::GroupProc)));
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+HFONT MainWindow::fontFor(FontSize size) const {
+    return size == FontSize::Large ? largeFont_ : smallFont_;
+}
+
+void MainWindow::applyDpi(int dpi) {
+    dpi_ = dpi;
+    HFONT oldSmall = smallFont_;
+    HFONT oldLarge = largeFont_;
+    std::vector<HFONT> oldNarrowed = std::move(narrowedFonts_);
+    narrowedFonts_.clear();
+    smallFont_ = boldFont(11, dpi);
+    largeFont_ = boldFont(13, dpi);
+
+    const auto layout = mainWindowLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const ControlPlace& place = layout[i];
+        HWND child = byLayout_[i];
+        HFONT font = fontFor(place.font);
+        if (place.kind == ControlKind::Button || place.kind == ControlKind::Label) {
+            const int padding = place.kind == ControlKind::Button ? kButtonPadding : 0;
+            const int fontHeight = place.font == FontSize::Large ? 13 : 11;
+            if (HFONT narrowed = narrowedToFit(
+                    font, place.caption, scaled(place.width - padding, dpi), fontHeight, dpi)) {
+                narrowedFonts_.push_back(narrowed);
+                font = narrowed;
+            }
+        }
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        int height = scaled(place.height, dpi);
+        if (place.kind == ControlKind::DigitBox) {
+            SendMessageW(child, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
+                         height - scaled(kComboFrame, dpi));
+            height += scaled(kComboListHeight, dpi);
+        }
+        SetWindowPos(child, nullptr, scaled(place.left, dpi), scaled(place.top, dpi),
+                     scaled(place.width, dpi), height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, TRUE);
+
+    const RECT frame =
+        windowRectForClient({0, 0, scaled(kClientWidth, dpi), scaled(kClientHeight, dpi)},
+                            kWindowStyle, kWindowExStyle, dpi);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    // The frame's own metrics may follow another density than the one asked for (a window
+    // that the system scales itself, or no per-monitor support): make up the difference.
+    RECT client{};
+    GetClientRect(window_, &client);
+    const int missingWidth = scaled(kClientWidth, dpi) - client.right;
+    const int missingHeight = scaled(kClientHeight, dpi) - client.bottom;
+    if (missingWidth != 0 || missingHeight != 0) {
+        width += missingWidth;
+        height += missingHeight;
+        SetWindowPos(window_, nullptr, 0, 0, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    }
+    for (HFONT font : oldNarrowed) {
+        DeleteObject(font);
+    }
+    if (oldSmall) {
+        DeleteObject(oldSmall);
+    }
+    if (oldLarge) {
+        DeleteObject(oldLarge);
+    }
+}
+
+HWND MainWindow::control(Control which) const {
+    const auto found = controls_.find(which);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+HWND MainWindow::controlNamed(const std::string& name) const {
+    const auto layout = mainWindowLayout();
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        if (name == layout[i].name) {
+            return byLayout_[i];
+        }
+    }
+    return nullptr;
+}
+
+void MainWindow::addMessageHandler(MessageHandler handler) {
+    handlers_.push_back(std::move(handler));
+}
+
+void MainWindow::setCommandHandler(std::function<void(const ControlPlace&, WORD)> handler) {
+    onCommand_ = std::move(handler);
+}
+
+void MainWindow::showCentred() {
+    if (!IsWindowVisible(window_)) {
+        RECT frame{};
+        GetWindowRect(window_, &frame);
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+            const RECT& work = monitor.rcWork;
+            const int width = frame.right - frame.left;
+            const int height = frame.bottom - frame.top;
+            SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                         work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                         SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
+    ShowWindow(window_, SW_SHOW);
+    BringWindowToTop(window_);
+    SetForegroundWindow(window_);
+    // The keyboard starts at the first control of the focus order, as in a dialog.
+    HWND focus = GetFocus();
+    if (!focus || !IsChild(window_, focus)) {
+        if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) {
+            SetFocus(first);
+        }
+    }
+}
+
+void MainWindow::hide() {
+    ShowWindow(window_, SW_HIDE);
+}
+
+bool MainWindow::visible() const {
+    return IsWindowVisible(window_) != FALSE;
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->handleMessage(message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::GroupProc(HWND group, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(group, GWLP_USERDATA));
+    switch (message) {
+        case WM_COMMAND:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLOREDIT:
+            return SendMessageW(GetParent(group), message, wParam, lParam);
+        default:
+            return CallWindowProcW(original, group, message, wParam, lParam);
+    }
+}
+
+LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const MessageHandler& handler : handlers_) {
+        LRESULT result = 0;
+        if (handler(message, wParam, lParam, result)) {
+            return result;
+        }
+    }
+    switch (message) {
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam);
+            for (const ControlPlace& place : mainWindowLayout()) {
+                if (place.commandId == id && onCommand_) {
+                    onCommand_(place, HIWORD(wParam));
+                    return 0;
+                }
+            }
+            break;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            // The labels, the group and the buttons' corners on the silver ground; the log
+            // (read-only, so it asks here too) keeps the system's colours.
+            if (reinterpret_cast<HWND>(lParam) != memo_) {
+                SetBkColor(reinterpret_cast<HDC>(wParam), kSilver);
+                return reinterpret_cast<LRESULT>(silverBrush());
+            }
+            break;
+        case WM_DPICHANGED: {
+            applyDpi(HIWORD(wParam));
+            const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+            return 0;
+        }
+        case WM_CLOSE:
+            // A close that nobody took is refused: the window only goes with the program.
+            return 0;
+        case WM_DESTROY:
+            // Only a real destruction ends the window; a posted WM_DESTROY is just a message.
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+}  // namespace sorvane::win32

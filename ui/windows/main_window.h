@@ -1,0 +1,71 @@
+// The main window: a small fixed window of class "TUSBHIDForm", hidden until the user asks for
+// it, with the switch buttons and the hotkey digit boxes, plus the controls of the diagnostic
+// panel, which exist and work but are never shown. It builds and places the controls at the
+// monitor's density and hands every message it does not draw itself to its handlers; wiring
+// them to the form is the view's job.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/view.h"
+#include "ui/windows/window_layout.h"
+
+namespace sorvane::win32 {
+
+inline constexpr const wchar_t* kMainWindowClass = L"TUSBHIDForm";
+inline constexpr const wchar_t* kMainWindowCaption = L"Sorvane";
+
+// A handler of one kind of window message; true when it took the message, with its result.
+using MessageHandler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
+
+class MainWindow {
+public:
+    // `owner` is the application's hidden window (may be null). `dpi` 0 takes the monitor's.
+    explicit MainWindow(HWND owner = nullptr, int dpi = 0);
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    HWND handle() const { return window_; }
+    // The window behind one of the form's controls, or one named in the layout.
+    HWND control(Control control) const;
+    HWND controlNamed(const std::string& name) const;
+    HWND memo() const { return memo_; }
+    int dpi() const { return dpi_; }
+
+    // Handlers are asked in the order added, before the window's own handling.
+    void addMessageHandler(MessageHandler handler);
+    // A click on a button or a change in a box: the layout entry and the notification code.
+    void setCommandHandler(std::function<void(const ControlPlace&, WORD code)> handler);
+
+    // Shown at the centre of the monitor's work area when it was hidden, and brought forward.
+    void showCentred();
+    void hide();
+    bool visible() const;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK GroupProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void createControls();
+    void applyDpi(int dpi);
+    HFONT fontFor(FontSize size) const;
+
+    HWND window_ = nullptr;
+    HWND memo_ = nullptr;
+    int dpi_ = 96;
+    std::vector<HWND> byLayout_;  // in layout order
+    std::map<Control, HWND> controls_;
+    HFONT smallFont_ = nullptr;
+    HFONT largeFont_ = nullptr;
+    std::vector<HFONT> narrowedFonts_;  // for captions that would not fit
+    std::vector<MessageHandler> handlers_;
+    std::function<void(const ControlPlace&, WORD)> onCommand_;
+};
+
+}  // namespace sorvane::win32

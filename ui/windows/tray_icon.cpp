@@ -1,0 +1,151 @@
+#include "ui/windows/tray_icon.h"
+
+#include <cwchar>
+#include <utility>
+
+#include "ui/windows/dpi_scale.h"
+#include "ui/windows/icon_resources.h"
+#include "ui/windows/wide_text.h"
+
+namespace sorvane::win32 {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+constexpr int kOnLine = 0;
+constexpr int kOffLine = 1;
+
+HICON loadSmallIcon(int resource, int size) {
+    auto* icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                      IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    // A program built without its artwork still shows an icon to click.
+    return icon ? icon : LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
+    : owner_(owner),
+      callbackMessage_(callbackMessage),
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
+      shell_(std::move(shell)) {
+    const int size = smallIconSize(dpi);
+    icons_[kOnLine] = loadSmallIcon(SORVANE_ICON_ONLINE, size);
+    icons_[kOffLine] = loadSmallIcon(SORVANE_ICON_OFFLINE, size);
+    menu_ = CreatePopupMenu();
+    AppendMenuW(menu_, MF_STRING, kSettingCommand, L"Setting");
+    AppendMenuW(menu_, MF_STRING, kExitCommand, L"Exit");
+    add();
+}
+
+TrayIcon::~TrayIcon() {
+    NOTIFYICONDATAW removal = data(0);
+    shell_(NIM_DELETE, &removal);
+    DestroyMenu(menu_);
+    for (HICON icon : icons_) {
+        DestroyIcon(icon);  // fails harmlessly for the shared stand-in
+    }
+}
+
+NOTIFYICONDATAW TrayIcon::data(UINT flags) const {
+    NOTIFYICONDATAW icon{};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = owner_;
+    icon.uID = kIconId;
+    icon.uFlags = flags;
+    icon.uCallbackMessage = callbackMessage_;
+    icon.hIcon = icons_[image_];
+    wcsncpy(icon.szTip, toolTip_.c_str(), std::size(icon.szTip) - 1);
+    return icon;
+}
+
+void TrayIcon::add() {
+    NOTIFYICONDATAW icon = data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    // Fails while Explorer is not running yet (early at log-in); its "TaskbarCreated" brings
+    // the icon then.
+    shell_(NIM_ADD, &icon);
+}
+
+void TrayIcon::setImage(int index) {
+    if ((index != kOnLine && index != kOffLine) || index == image_) {
+        return;
+    }
+    image_ = index;
+    NOTIFYICONDATAW icon = data(NIF_ICON);
+    if (!shell_(NIM_MODIFY, &icon)) {
+        add();  // the shell lost it
+    }
+}
+
+void TrayIcon::setToolTip(const std::wstring& text) {
+    if (text == toolTip_) {
+        return;
+    }
+    toolTip_ = text;
+    NOTIFYICONDATAW icon = data(NIF_TIP);
+    if (!shell_(NIM_MODIFY, &icon)) {
+        add();
+    }
+}
+
+void TrayIcon::showNotice(const std::string& text) {
+    NOTIFYICONDATAW icon = data(NIF_INFO);
+    const std::wstring wide = wideFromNarrow(text);
+    wcsncpy(icon.szInfo, wide.c_str(), std::size(icon.szInfo) - 1);
+    wcsncpy(icon.szInfoTitle, L"Sorvane", std::size(icon.szInfoTitle) - 1);
+    icon.dwInfoFlags = NIIF_WARNING;
+    shell_(NIM_MODIFY, &icon);
+}
+
+void TrayIcon::openMenu() {
+    POINT at{};
+    GetCursorPos(&at);
+    // Without this the menu stays open when the user clicks elsewhere.
+    SetForegroundWindow(owner_);
+    TrackPopupMenuEx(menu_, TPM_RIGHTBUTTON, at.x, at.y, owner_, nullptr);
+    PostMessageW(owner_, WM_NULL, 0, 0);
+}
+
+bool TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    if (message == callbackMessage_) {
+        // Taken when the button is released, as a click is.
+        switch (LOWORD(lParam)) {
+            case WM_LBUTTONUP:
+                if (onClick_) {
+                    onClick_();
+                }
+                break;
+            case WM_RBUTTONUP:
+                openMenu();
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
+        const UINT command = LOWORD(wParam);
+        if (command == kSettingCommand) {
+            if (onSetting_) {
+                onSetting_();
+            }
+            return true;
+        }
+        if (command == kExitCommand) {
+            if (onExit_) {
+                onExit_();
+            }
+            return true;
+        }
+        return false;
+    }
+    if (taskbarCreated_ != 0 && message == taskbarCreated_) {
+        add();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace sorvane::win32
