@@ -145,14 +145,14 @@ TEST(Program, ACloseToTheMainWindowIsAskedAboutAndNeverEndsTheProgram) {
     SorvaneProcess sorvane;
     sorvane.start();
     ASSERT_TRUE(sorvane.waitUntilReady());
-    for (const int answer : {IDNO, IDYES}) {
+    for (const int choice : {IDNO, IDYES}) {
         PostMessageW(sorvane.mainWindow(), WM_CLOSE, 0, 0);
         HWND box = waitForQuestion();
         ASSERT_NE(box, nullptr);
         EXPECT_NE(questionText(box).find(L"Really Close??"), std::wstring::npos);
-        answer(box, answer);
+        answer(box, choice);
         pumpFor(300);
-        EXPECT_TRUE(sorvane.running()) << (answer == IDYES ? "Yes" : "No");
+        EXPECT_TRUE(sorvane.running()) << (choice == IDYES ? "Yes" : "No");
         EXPECT_NE(sorvane.mainWindow(), nullptr);
     }
     chooseExitFromTheTrayMenu(sorvane);
