@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (deps.sh build), testing (deps.sh test) or the
-# package check (deps.sh package, for .ci/install-check.sh) needs, and only those that are
+# Installs the Debian packages that building (deps.sh build), testing (deps.sh test), the
+# package check (deps.sh package, for .ci/install-check.sh) or the benchmarks (deps.sh bench,
+# for tools/bench.sh) need, and only those that are
 # missing. Uses sudo when not run as root. "deps.sh list MODE" prints what MODE installs, one
 # package a line, and installs nothing.
 #
@@ -28,6 +29,8 @@ test_packages=(
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
+# The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
+bench_packages=(libhidapi-dev)
 # Besides the build: CPack's Debian generator (dpkg-shlibdeps, file), and an X server with a
 # tray host and the desktop's entry checker for the installed program.
 package_check_packages=(
@@ -39,7 +42,8 @@ wanted_for() {
         build) wanted=("${build_packages[@]}") ;;
         test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
         package) wanted=("${build_packages[@]}" "${package_check_packages[@]}") ;;
-        *) echo "usage: $0 [build|test|package] | $0 list [build|test|package]" >&2; exit 2 ;;
+        bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+        *) echo "usage: $0 [build|test|package|bench] | $0 list [build|test|package|bench]" >&2; exit 2 ;;
     esac
 }
 

@@ -25,10 +25,7 @@ case $limit in
 esac
 targets=${FUZZ_TARGETS:-"report_descriptor sysfs_text hid_device_path decimal_integer ini_file sysfs_tree"}
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-fuzz -G Ninja -DSORVANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-    "${launcher[@]}" >/dev/null
+cmake -S . -B build-fuzz -G Ninja -DSORVANE_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-fuzz -j 2 >/dev/null
 
 # The targets that write files do so on every run: a tmpfs keeps them from wearing a disk.

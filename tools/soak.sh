@@ -11,9 +11,7 @@ cycles=${1:-1000}
 rounds=${2:-100}
 lab=../shared/usblab
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja "${launcher[@]}" >/dev/null
+cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j 2 --target link_usblab_soak sorvane x11_probe >/dev/null
 
 status=0
