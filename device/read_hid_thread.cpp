@@ -27,10 +27,27 @@ void TReadHIDThread::Terminate() {
     wake_.notify_all();
 }
 
+void TReadHIDThread::LinkOpened() {
+    // Taken and let go so that a reader between its look at LinkState and its sleep is
+    // already asleep when it is woken.
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    wake_.notify_all();
+}
+
 bool TReadHIDThread::WaitWatchInterval() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(kReaderWatchIntervalMs),
-                           [this] { return terminated_; });
+    if (wake_.wait_for(lock, std::chrono::milliseconds(kReaderWatchIntervalMs),
+                       [this] { return terminated_; })) {
+        return false;
+    }
+    // Watching a closed link every 300 ms would wake the program three times a second for
+    // as long as the switch is away. Only the link's opening can end the watch, so sleep until
+    // the search opens it: the reader then sees it at once, as if at the end of this interval,
+    // and its first read still starts one interval later.
+    if (Reading == 0) {
+        wake_.wait(lock, [this] { return terminated_ || host_.linkOpen(); });
+    }
+    return !terminated_;
 }
 
 void TReadHIDThread::Execute() {

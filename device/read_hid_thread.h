@@ -46,10 +46,14 @@ public:
     // interrupted.
     void Terminate();
     bool Started() const { return thread_.joinable(); }
+    // Called by the host right after its link has opened (linkOpen() turned true): a reader
+    // that sleeps while the link is closed wakes up and takes it from there.
+    void LinkOpened();
 
 private:
     void Execute();
-    // Sleeps the watch interval; false when termination was requested meanwhile.
+    // Sleeps the watch interval, and while the link is closed and nothing is being read, on
+    // until it opens; false when termination was requested meanwhile.
     bool WaitWatchInterval();
 
     IReaderHost& host_;

@@ -111,6 +111,9 @@ bool TUSBHIDForm::OpenSwitch(const std::string& devicePath) {
     ReadHandle.store(readHandle);
     LogIdentity();
     LinkState.store(kLinkOpen);
+    if (ReadThread) {
+        ReadThread->LinkOpened();
+    }
     return true;
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 // A settings file is a few lines; anything bigger than this is not ours and is read as empty.
 constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
+// Written back as it was read: dropping it would make whatever follows it (even a second
+// mark) the start of the file, and the file would read differently the next time.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string trim(const std::string& text) {
     std::size_t begin = 0;
@@ -81,8 +84,9 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
     }
     std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    if (content.compare(0, 3, kByteOrderMark) == 0) {
         content.erase(0, 3);
+        byteOrderMark_ = true;
     }
     // The first line end decides; a file with none gets the system's own.
     const std::size_t firstNewline = content.find('\n');
@@ -192,6 +196,9 @@ bool IniFile::UpdateFile() {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
             return false;
+        }
+        if (byteOrderMark_) {
+            out << kByteOrderMark;
         }
         for (const std::string& line : lines_) {
             out << line << newline_;

@@ -41,6 +41,7 @@ private:
 #else
     std::string newline_ = "\n";
 #endif
+    bool byteOrderMark_ = false;  // kept when the file is written back
     bool dirty_ = false;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (deps.sh build), testing (deps.sh test) or the
-# package check (deps.sh package, for .ci/install-check.sh) needs, and only those that are
+# Installs the Debian packages that building (deps.sh build), testing (deps.sh test), the
+# package check (deps.sh package, for .ci/install-check.sh) or the benchmarks (deps.sh bench,
+# for tools/bench.sh) need, and only those that are
 # missing. Uses sudo when not run as root. "deps.sh list MODE" prints what MODE installs, one
 # package a line, and installs nothing.
 #
@@ -23,6 +24,8 @@ test_packages=(
     systemd
     # the check that these lists are complete
     python3
+    # fuzzing: clang with libFuzzer and the sanitizers' runtimes
+    clang libclang-rt-14-dev
     # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386
     # the Windows installer (CPack's NSIS generator)
@@ -30,6 +33,8 @@ test_packages=(
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
 )
+# The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
+bench_packages=(libhidapi-dev)
 # Besides the build: CPack's Debian generator (dpkg-shlibdeps, file), and an X server with a
 # tray host and the desktop's entry checker for the installed program.
 package_check_packages=(
@@ -41,7 +46,8 @@ wanted_for() {
         build) wanted=("${build_packages[@]}") ;;
         test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
         package) wanted=("${build_packages[@]}" "${package_check_packages[@]}") ;;
-        *) echo "usage: $0 [build|test|package] | $0 list [build|test|package]" >&2; exit 2 ;;
+        bench) wanted=("${build_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+        *) echo "usage: $0 [build|test|package|bench] | $0 list [build|test|package|bench]" >&2; exit 2 ;;
     esac
 }
 

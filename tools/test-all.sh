@@ -2,8 +2,9 @@
 # Installs what is missing, builds Sorvane and runs every test: the normal build (core, Qt
 # view under the offscreen platform, X11 and tray under Xvfb, hidraw on fixture trees and on
 # a real kernel in the USB lab), the parsers again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, and the Windows build
-# (x86 and x64, the same core) with its tests under Wine. The code's format is checked first.
+# UndefinedBehaviorSanitizer, the threaded code under ThreadSanitizer, a short fuzzing run of
+# every parser of outside input, and the Windows build (x86 and x64, the same core) with its
+# tests under Wine. The code's format is checked first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh test
@@ -40,6 +41,12 @@ step "ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=thread
 cmake --build build-tsan -j "$jobs"
 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
+
+step "fuzzing: a short run of each parser of outside input (tools/fuzz.sh for long runs)"
+cmake -S . -B build-fuzz -G Ninja -DSORVANE_WERROR=ON -DSORVANE_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 
 step "Windows build under Wine"
 ./tools/windows-tests.sh

@@ -22,6 +22,16 @@ for arch in "${archs[@]}"; do
     esac
 done
 
+# Some virtual machines run no 32-bit x86 code at all (their kernel refuses 32-bit programs
+# with "Exec format error"), Wine's 32-bit loader included. There the x86 build is still
+# made and its imports checked, but its tests cannot run, and the run says so.
+run_x86_tests=yes
+if [[ " ${archs[*]} " == *" x86 "* ]] && ! "$wine32" --version >/dev/null 2>&1; then
+    run_x86_tests=no
+    echo "windows-tests: this machine cannot run 32-bit programs ($wine32 does not start):" \
+        "the x86 build is made and checked, its tests under Wine are SKIPPED" >&2
+fi
+
 state=$root/build-windows-wine
 export WINEPREFIX=$state/prefix
 export WINEDEBUG=-all
@@ -50,7 +60,7 @@ export DISPLAY=:$(head -n1 "$state/display")
 # The prefix is made once and reused. A 32-bit side is added when wine32 appears later.
 stamp=$WINEPREFIX/.sorvane-ready
 want_wow64=no
-[ -x "$wine32" ] && want_wow64=yes
+[ -x "$wine32" ] && [ "$run_x86_tests" = yes ] && want_wow64=yes
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "wow64=$want_wow64" ]; then
     echo "windows-tests: making the Wine prefix $WINEPREFIX"
     start=$(date +%s)
@@ -87,6 +97,10 @@ for arch in "${archs[@]}"; do
     # shellcheck disable=SC2086
     cmake --preset "windows-$arch" ${SORVANE_WINDOWS_CMAKE_ARGS:-} >/dev/null
     cmake --build --preset "windows-$arch" -j "$jobs"
-    ctest --preset "windows-$arch" -j "$jobs" || status=1
+    if [ "$arch" = x86 ] && [ "$run_x86_tests" = no ]; then
+        ctest --preset "windows-$arch" -j "$jobs" -L build || status=1
+    else
+        ctest --preset "windows-$arch" -j "$jobs" || status=1
+    fi
 done
 exit $status

@@ -46,7 +46,10 @@ std::optional<HidPathTarget> parseHidDevicePath(std::string_view path) {
     std::string text(path);
     std::transform(text.begin(), text.end(), text.begin(), lower);
     std::string_view rest(text);
-    if (!rest.starts_with(kPrefix) || !rest.ends_with(kClassSuffix)) {
+    // The prefix ends and the suffix starts with the same '#': a path of one overlapping both
+    // has neither whole, and cutting both off would run past its start.
+    if (rest.size() < kPrefix.size() + kClassSuffix.size() || !rest.starts_with(kPrefix) ||
+        !rest.ends_with(kClassSuffix)) {
         return std::nullopt;
     }
     rest.remove_prefix(kPrefix.size());

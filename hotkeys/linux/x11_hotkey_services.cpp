@@ -49,9 +49,12 @@ HotkeyServices makeX11HotkeyServices(const QGuiApplication& app,
     Display* display = x11->display();
     auto hotkeys = std::make_unique<X11Hotkeys>(connection, rootWindow(connection, display));
     services.eventFilter = std::make_unique<X11HotkeyEventFilter>(*hotkeys, std::move(onHotkey));
+    const X11Hotkeys& map = *hotkeys;
     services.hotkeys = std::move(hotkeys);
     if (display != nullptr) {
-        services.keys = std::make_unique<XTestKeyInjector>(display);
+        // The hotkeys' keyboard map follows the keyboard's changes on the same thread.
+        services.keys = std::make_unique<XTestKeyInjector>(
+            display, [&map](xcb_keysym_t keysym) { return map.keycodesOf(keysym); });
     } else {
         services.keys = std::make_unique<UnavailableKeyInjector>();
     }

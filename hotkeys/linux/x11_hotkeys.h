@@ -33,6 +33,12 @@ public:
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;  // an unknown id is ignored
 
+    // Every keycode that carries the keysym in the keyboard map as it is now (the map follows
+    // the keyboard's changes; see followKeyboardChanges).
+    std::vector<xcb_keycode_t> keycodesOf(xcb_keysym_t keysym) const {
+        return map_.keycodesOf(keysym);
+    }
+
     // The id of the hotkey that a key press event is, if it is one.
     std::optional<int> hotkeyFor(const xcb_generic_event_t* event) const;
 

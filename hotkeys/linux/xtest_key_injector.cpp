@@ -5,6 +5,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "hotkeys/linux/x11_keyboard_map.h"
@@ -22,25 +24,33 @@ bool serverHasXTest(Display* display) {
            XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != False;
 }
 
-bool isDown(const char (&keymap)[32], xcb_keycode_t keycode) {
-    return (static_cast<unsigned char>(keymap[keycode / 8]) & (1u << (keycode % 8))) != 0;
-}
-
 }  // namespace
 
-XTestKeyInjector::XTestKeyInjector(Display* display)
-    : display_(display), haveXTest_(serverHasXTest(display)) {}
+XTestKeyInjector::XTestKeyInjector(Display* display, KeycodeLookup keycodesOf)
+    : display_(display), haveXTest_(serverHasXTest(display)), keycodesOf_(std::move(keycodesOf)) {}
 
 void XTestKeyInjector::releaseKey(unsigned virtualKey) {
     const auto keysyms = releaseKeysyms(virtualKey);
     if (!haveXTest_ || keysyms.empty()) {
         return;
     }
-    // Read afresh each time: the layout may have changed since the last hotkey.
-    const KeySymbolTable table(XGetXCBConnection(display_));
+    // A hotkey's releases come right before the wait on the way to the switch: every round
+    // trip to the server here adds to it. So the keyboard map is the one kept current by
+    // whoever follows the keyboard's changes, and the server is not asked which keys are down.
+    // Without a kept map, the server's is read afresh, as the layout may have changed.
+    std::optional<KeySymbolTable> table;
+    const auto lookup = [&](xcb_keysym_t keysym) {
+        if (keycodesOf_) {
+            return keycodesOf_(keysym);
+        }
+        if (!table) {
+            table.emplace(XGetXCBConnection(display_));
+        }
+        return table->keycodesOf(keysym);
+    };
     std::vector<xcb_keycode_t> keycodes;
     for (const auto keysym : keysyms) {
-        for (const xcb_keycode_t keycode : table.keycodesOf(keysym)) {
+        for (const xcb_keycode_t keycode : lookup(keysym)) {
             keycodes.push_back(keycode);
         }
     }
@@ -48,12 +58,8 @@ void XTestKeyInjector::releaseKey(unsigned virtualKey) {
     std::sort(keycodes.begin(), keycodes.end());
     keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
 
-    char keymap[32] = {};
-    XQueryKeymap(display_, keymap);
     for (const xcb_keycode_t keycode : keycodes) {
-        if (isDown(keymap, keycode)) {
-            XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
-        }
+        XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
     }
     XSync(display_, False);
 }

@@ -1,6 +1,11 @@
 // Injected key releases on X11, through the XTest extension.
 #pragma once
 
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <vector>
+
 #include "hotkeys/hotkey_services.h"
 
 // Xlib's own header is left to the .cpp: its macros (None, Bool, KeyPress...) break Qt headers
@@ -10,18 +15,24 @@ using Display = _XDisplay;
 
 namespace sorvane {
 
-// Releases every keycode of the key that is down right now (both Control keys for Control,
-// both Alt keys for Alt) and waits until the server has them. Keys that are up are left alone;
-// a key with no X equivalent, or a server without XTest, is skipped.
+// Releases every keycode of the key (both Control keys for Control, both Alt keys for Alt) and
+// waits until the server has them. The server drops the release of a key that is not down, so
+// keys that are up stay as they are; a key with no X equivalent, or a server without XTest,
+// is skipped.
 class XTestKeyInjector final : public IKeyInjector {
 public:
-    explicit XTestKeyInjector(Display* display);
+    // Where the keycodes of a keysym come from: a keyboard map kept current elsewhere. Without
+    // one, the injector reads the server's map afresh for each key.
+    using KeycodeLookup = std::function<std::vector<xcb_keycode_t>(xcb_keysym_t)>;
+
+    explicit XTestKeyInjector(Display* display, KeycodeLookup keycodesOf = {});
 
     void releaseKey(unsigned virtualKey) override;
 
 private:
     Display* display_;
     bool haveXTest_;
+    KeycodeLookup keycodesOf_;
 };
 
 }  // namespace sorvane

@@ -62,6 +62,21 @@ TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
     EXPECT_EQ(readAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
 }
 
+TEST(IniFileTest, AByteOrderMarkIsWrittenBackAndTheFileReadsTheSameAgain) {
+    TempFolder folder;
+    const auto path = folder.path() / "s.INI";
+    // The second mark belongs to the first line, which is therefore no section header.
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF\xEF\xBB\xBF[HotKey]\r\nKey1=4\r\n";
+    {
+        IniFile ini(path.string());
+        EXPECT_EQ(ini.ReadInteger("HotKey", "Key1", 1), 1);
+        ini.WriteInteger("HotKey", "Key1", 2);
+    }
+    EXPECT_EQ(readAll(path),
+              "\xEF\xBB\xBF\xEF\xBB\xBF[HotKey]\r\nKey1=4\r\n[HotKey]\r\nKey1=2\r\n");
+    EXPECT_EQ(IniFile(path.string()).ReadInteger("HotKey", "Key1", 1), 2);
+}
+
 // A file edited by hand, or written by the system's own INI functions, keeps its line ends
 // on every platform.
 TEST(IniFileTest, AFileKeepsItsLineEnds) {

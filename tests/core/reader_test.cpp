@@ -1,6 +1,7 @@
 // The reader thread: input reports, a lost device, a rescan of the open switch, and exit
 // while a read waits. The test's own thread plays the UI thread.
 #include <chrono>
+#include <thread>
 
 #include "form_fixture.h"
 
@@ -27,6 +28,21 @@ TEST_F(ReaderTest, TheFirstReadWaitsForTheWatchInterval) {
     connect();
     ASSERT_TRUE(hid.waitForPendingRead());
     EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+}
+
+TEST_F(ReaderTest, AfterALossTheFirstReadOnTheNewLinkStillWaitsTheWatchInterval) {
+    connect();
+    ASSERT_TRUE(hid.waitForPendingRead());
+    hid.unplug();
+    ASSERT_TRUE(handover.pumpUntil([&] { return form().LinkState.load() == kLinkSearching; }));
+    std::this_thread::sleep_for(700ms);  // the reader is past its watch and asleep
+
+    hid.replug();
+    const auto reconnected = std::chrono::steady_clock::now();
+    form().FingHIDTimerTimer();
+    ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    ASSERT_TRUE(hid.waitForPendingRead());
+    EXPECT_GE(std::chrono::steady_clock::now() - reconnected, 300ms);
 }
 
 TEST_F(ReaderTest, AReportWithId3MarksTheSwitchReadyAndOthersAreOnlyLogged) {

@@ -82,6 +82,7 @@ TEST(DevicePath, AnythingElseNamesNoNode) {
         head + "hidraw1&0002#extra" + kClass,
         head + "hidraw1&0002" + kClass + "x",
         "\\\\?\\hid#vid_2101&pid_1407#hidraw1\0&0002"s + kClass,  // a NUL inside
+        "\\\\?\\hid" + kClass,  // prefix and suffix share their '#'
     };
     for (const auto& path : paths) {
         SCOPED_TRACE(path);

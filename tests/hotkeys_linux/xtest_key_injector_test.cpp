@@ -52,6 +52,7 @@ protected:
 
     OtherXClient& other() { return *other_; }
     XTestKeyInjector& injector() { return *injector_; }
+    Display* display() { return display_.get(); }
     xcb_keycode_t key(xcb_keysym_t keysym) { return other_->keycodeOf(keysym); }
 
     // The keys, of those given, that are down now.
@@ -90,6 +91,24 @@ TEST_F(XTestKeyInjectorTest, ReleasesTheDigitThenBothControlsThenBothAlts) {
     EXPECT_EQ(down(all), (std::vector<xcb_keysym_t>{XK_Alt_L, XK_Alt_R}));
     injector().releaseKey(0x12);
     EXPECT_EQ(down(all), std::vector<xcb_keysym_t>{});
+}
+
+// The program gives the injector the hotkeys' keyboard map, which follows the keyboard's
+// changes, so that no hotkey waits for the server's map to be read again.
+TEST_F(XTestKeyInjectorTest, UsesTheKeyboardMapItIsGivenAndLeavesKeysThatAreUpAlone) {
+    std::vector<xcb_keysym_t> asked;
+    XTestKeyInjector kept(display(), [&](xcb_keysym_t keysym) {
+        asked.push_back(keysym);
+        return std::vector<xcb_keycode_t>{key(keysym)};
+    });
+    other().press(key(XK_2));
+    other().press(key(XK_Control_L));
+    kept.releaseKey(0x32);
+    kept.releaseKey(0x12);  // Alt is up: nothing to release, and Control stays down
+    EXPECT_EQ(down({XK_2, XK_Control_L, XK_Alt_L}), std::vector<xcb_keysym_t>{XK_Control_L});
+    EXPECT_EQ(asked, (std::vector<xcb_keysym_t>{XK_2, XK_Alt_L, XK_Alt_R}));
+    kept.releaseKey(0x11);
+    EXPECT_EQ(down({XK_Control_L}), std::vector<xcb_keysym_t>{});
 }
 
 TEST_F(XTestKeyInjectorTest, ReleasesALetterHeldAlone) {

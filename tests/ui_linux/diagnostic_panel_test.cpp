@@ -1,9 +1,11 @@
 // The hidden diagnostic panel: Start/Stop, the manual five-byte Write, and the log box.
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <fstream>
 #include <ostream>
 
 #include "view_fixture.h"
@@ -153,6 +155,31 @@ TEST_F(DiagnosticPanelTest, ControlsReadAndWriteNarrowTextAsUtf8) {
     EXPECT_EQ(view.itemIndex(Control::HIDWrite), -1) << "a button has no selection";
     view.setEnabled(Control::HIDEcho, false);
     EXPECT_FALSE(view.enabled(Control::HIDEcho));
+}
+
+// A Sorvane that stays in the tray never makes its window; whatever the form did meanwhile is
+// there when the window is made.
+TEST_F(DiagnosticPanelTest, TheWindowIsMadeOnlyWhenNeededAndShowsWhatHappenedBefore) {
+    {
+        std::ofstream settings(folder.path() / "sorvane.INI");
+        settings << "[HotKey]\nKey0=3\nKey1=12\nKey2=5\n";
+    }
+    startUpWithSwitch();
+    form.HIDStartClick();  // Stop: Write disabled
+    form.HIDWriteClick();  // the fields' starting texts: the echo request
+    EXPECT_FALSE(view.windowMade());
+    EXPECT_EQ(hid.writes.back(), (Bytes{3, 0, 0, 0, 0}));
+
+    form.Setting1Click();
+    ASSERT_TRUE(view.windowMade());
+    EXPECT_EQ(widget<QComboBox>("KVMHotKeyBox")->currentIndex(), 3);
+    EXPECT_EQ(widget<QComboBox>("PC1HotKeyBox")->currentIndex(), -1);
+    EXPECT_EQ(widget<QComboBox>("PC2HotKeyBox")->currentIndex(), 5);
+    EXPECT_EQ(widget<QAbstractButton>("HIDStart")->text(), QStringLiteral("Start"));
+    EXPECT_FALSE(widget<QAbstractButton>("HIDWrite")->isEnabled());
+    const QString memo = widget<QPlainTextEdit>("Memo1")->toPlainText();
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("HID"))) << memo.toStdString();
+    EXPECT_TRUE(memo.endsWith(QStringLiteral("\twrite :\t 0x03 0x00 0x00 0x00 0x00 ")));
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include "ui/linux/artwork.h"
 
-#include <QPainter>
+#include <QImageReader>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QString>
 
 namespace sorvane::qt {
 
 namespace {
 
-// Built into the library from packaging/sorvane.svg.
-constexpr const char* kArtworkResource = ":/sorvane/sorvane.svg";
+// Rendered from packaging/sorvane.svg at build time and built into the library, one image
+// per size in kArtworkSizes.
+QString artworkResource(int size) {
+    return QStringLiteral(":/sorvane/sorvane-%1.png").arg(size);
+}
 
 QIcon iconFrom(QImage (*transform)(const QImage&)) {
     QIcon icon;
@@ -23,12 +26,11 @@ QIcon iconFrom(QImage (*transform)(const QImage&)) {
 }  // namespace
 
 QImage renderArtwork(int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QSvgRenderer renderer{QString::fromLatin1(kArtworkResource)};
-    QPainter painter(&image);
-    renderer.render(&painter, QRectF(0, 0, size, size));
-    return image;
+    // PNG only, read by Qt's own reader: a reader left to guess would first load every image
+    // format plugin (SVG, JPEG, GIF, ICO and the libraries behind them) to ask each one.
+    QImageReader reader(artworkResource(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage greyedImage(const QImage& image) {

@@ -10,7 +10,8 @@ namespace sorvane::qt {
 // Pixel sizes rendered into each icon: the tray sizes of the usual panels and the window sizes.
 inline constexpr int kArtworkSizes[] = {16, 22, 24, 32, 48, 64};
 
-// The picture at size x size pixels, transparent around it.
+// The picture at size x size pixels, transparent around it, for one of kArtworkSizes (rendered
+// at build time); a null image for any other size.
 QImage renderArtwork(int size);
 
 // The same image in grey, lighter and a bit transparent: the look of "off line".

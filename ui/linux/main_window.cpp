@@ -91,11 +91,28 @@ QComboBox* makeDigitBox(QWidget* parent, const char* name, QRect area) {
     return box;
 }
 
-QLineEdit* makeByteField(QWidget* parent, const char* name, const char* text, int left) {
-    return place(new QLineEdit(QString::fromLatin1(text), parent), name, {left, 304, 49, 21});
+QLineEdit* makeByteField(QWidget* parent, const char* name, Control which, int left) {
+    return place(new QLineEdit(QString::fromLatin1(startingText(which)), parent), name,
+                 {left, 304, 49, 21});
 }
 
 }  // namespace
+
+const char* startingText(Control control) {
+    switch (control) {
+        case Control::HIDStart:
+            return "Start";
+        case Control::Edit2:
+            return "03";
+        case Control::Edit3:
+        case Control::Edit4:
+        case Control::Edit5:
+        case Control::Edit6:
+            return "0";
+        default:
+            return nullptr;
+    }
+}
 
 MainWindow::MainWindow() {
     setObjectName(QStringLiteral("USBHIDForm"));
@@ -166,7 +183,8 @@ void MainWindow::buildDiagnosticPanel() {
         place(new QGroupBox(QStringLiteral("SDK"), this), "GroupBox1", {296, 0, 357, 341});
     setControl(Control::GroupBox1, panel);
     makeLabel(panel, "Label1", "USB HID VID:0x2101 PID:0x0231", {16, 20, 162, 13});
-    setControl(Control::HIDStart, makeButton(panel, "HIDStart", "Start", {279, 9, 75, 25}));
+    setControl(Control::HIDStart,
+               makeButton(panel, "HIDStart", startingText(Control::HIDStart), {279, 9, 75, 25}));
 
     memo_ = place(new QPlainTextEdit(panel), "Memo1", {4, 40, 349, 258});
     memo_->setReadOnly(true);
@@ -176,11 +194,11 @@ void MainWindow::buildDiagnosticPanel() {
     memo_->setFocusPolicy(Qt::ClickFocus);  // not reached with Tab
 
     int left = 4;
-    for (auto [which, name, text] :
-         {std::tuple{Control::Edit2, "Edit2", "03"}, std::tuple{Control::Edit3, "Edit3", "0"},
-          std::tuple{Control::Edit4, "Edit4", "0"}, std::tuple{Control::Edit5, "Edit5", "0"},
-          std::tuple{Control::Edit6, "Edit6", "0"}}) {
-        setControl(which, makeByteField(panel, name, text, left));
+    for (auto [which, name] :
+         {std::pair{Control::Edit2, "Edit2"}, std::pair{Control::Edit3, "Edit3"},
+          std::pair{Control::Edit4, "Edit4"}, std::pair{Control::Edit5, "Edit5"},
+          std::pair{Control::Edit6, "Edit6"}}) {
+        setControl(which, makeByteField(panel, name, which, left));
         left += 52;
     }
     makeLabel(panel, "Label2", "(Dec)", {264, 312, 26, 13});

@@ -16,6 +16,10 @@ class QPlainTextEdit;
 
 namespace sorvane::qt {
 
+// The text a control starts with, for the controls whose text the form reads (the Start/Stop
+// control and the five byte fields); null for the others.
+const char* startingText(Control control);
+
 inline constexpr int kClientWidth = 255;
 inline constexpr int kClientHeight = 151;
 

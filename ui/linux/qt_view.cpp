@@ -24,8 +24,8 @@ QString fromNarrow(const std::string& text) {
 
 }  // namespace
 
-QtView::QtView() : window_(std::make_unique<MainWindow>()), tray_(std::make_unique<TrayIcon>()) {
-    connectControls();
+QtView::QtView() : tray_(std::make_unique<TrayIcon>()) {
+    connectTray();
 }
 
 QtView::~QtView() = default;
@@ -34,7 +34,56 @@ void QtView::attachForm(IViewEvents& form) {
     form_ = &form;
 }
 
-void QtView::connectControls() {
+MainWindow& QtView::window() {
+    if (!window_) {
+        window_ = std::make_unique<MainWindow>();
+        connectWindow();
+        applyPendingValues();
+    }
+    return *window_;
+}
+
+void QtView::applyPendingValues() {
+    for (const auto& [control, value] : pendingTexts_) {
+        setText(control, value);
+    }
+    for (const auto& [control, index] : pendingIndices_) {
+        setItemIndex(control, index);
+    }
+    for (const auto& [control, on] : pendingEnabled_) {
+        setEnabled(control, on);
+    }
+    pendingTexts_.clear();
+    pendingIndices_.clear();
+    pendingEnabled_.clear();
+    const std::vector<std::string> entries = std::move(log_);
+    log_.clear();
+    for (const std::string& entry : entries) {
+        appendLog(entry);
+    }
+}
+
+void QtView::connectTray() {
+    QObject* context = &tray_->icon();
+    QObject::connect(&tray_->icon(), &QSystemTrayIcon::activated, context,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (form_ && reason == QSystemTrayIcon::Trigger) {
+                             form_->TrayIcon1Click();
+                         }
+                     });
+    QObject::connect(&tray_->settingItem(), &QAction::triggered, context, [this] {
+        if (form_) {
+            form_->Setting1Click();
+        }
+    });
+    QObject::connect(&tray_->exitItem(), &QAction::triggered, context, [this] {
+        if (form_) {
+            form_->exit1Click();
+        }
+    });
+}
+
+void QtView::connectWindow() {
     QWidget* context = window_.get();
     const auto forwardClick = [this, context](Control button, void (IViewEvents::*handler)()) {
         QObject::connect(static_cast<QAbstractButton*>(window_->control(button)),
@@ -66,28 +115,19 @@ void QtView::connectControls() {
                          });
     }
 
-    QObject::connect(&tray_->icon(), &QSystemTrayIcon::activated, context,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (form_ && reason == QSystemTrayIcon::Trigger) {
-                             form_->TrayIcon1Click();
-                         }
-                     });
-    QObject::connect(&tray_->settingItem(), &QAction::triggered, context, [this] {
-        if (form_) {
-            form_->Setting1Click();
-        }
-    });
-    QObject::connect(&tray_->exitItem(), &QAction::triggered, context, [this] {
-        if (form_) {
-            form_->exit1Click();
-        }
-    });
-
     window_->setCloseRequestHandler([this] { return form_ && form_->WMClose(); });
 }
 
 std::string QtView::text(Control control) const {
-    QWidget* widget = window_->control(control);
+    if (!window_) {
+        if (const auto pending = pendingTexts_.find(control); pending != pendingTexts_.end()) {
+            return pending->second;
+        }
+        if (const char* starting = startingText(control)) {
+            return starting;
+        }
+    }
+    QWidget* widget = const_cast<QtView*>(this)->window().control(control);
     QString value;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         value = button->text();
@@ -102,6 +142,10 @@ std::string QtView::text(Control control) const {
 }
 
 void QtView::setText(Control control, const std::string& text) {
+    if (!window_) {
+        pendingTexts_[control] = text;
+        return;
+    }
     QWidget* widget = window_->control(control);
     const QString value = fromNarrow(text);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -118,11 +162,21 @@ void QtView::setText(Control control, const std::string& text) {
 }
 
 int QtView::itemIndex(Control control) const {
+    if (!window_) {
+        // The digit boxes start without a selection.
+        const auto pending = pendingIndices_.find(control);
+        return pending == pendingIndices_.end() ? -1 : pending->second;
+    }
     auto* box = qobject_cast<QComboBox*>(window_->control(control));
     return box ? box->currentIndex() : -1;
 }
 
 void QtView::setItemIndex(Control control, int index) {
+    if (!window_) {
+        // As a drop-down list of "0" to "9" takes it: anything else selects nothing.
+        pendingIndices_[control] = index >= 0 && index <= 9 ? index : -1;
+        return;
+    }
     if (auto* box = qobject_cast<QComboBox*>(window_->control(control))) {
         const QSignalBlocker quiet(box);
         box->setCurrentIndex(index);
@@ -130,28 +184,44 @@ void QtView::setItemIndex(Control control, int index) {
 }
 
 bool QtView::enabled(Control control) const {
+    if (!window_) {
+        // Every control starts enabled.
+        const auto pending = pendingEnabled_.find(control);
+        return pending == pendingEnabled_.end() || pending->second;
+    }
     return window_->control(control)->isEnabled();
 }
 
 void QtView::setEnabled(Control control, bool enabled) {
+    if (!window_) {
+        pendingEnabled_[control] = enabled;
+        return;
+    }
     window_->control(control)->setEnabled(enabled);
 }
 
 void QtView::showMainWindow() {
-    window_->showCentred();
+    window().showCentred();
 }
 
 void QtView::hideMainWindow() {
-    window_->hide();
+    if (window_) {
+        window_->hide();
+    }
 }
 
 void QtView::clearLog() {
     log_.clear();
-    window_->memo()->clear();
+    if (window_) {
+        window_->memo()->clear();
+    }
 }
 
 void QtView::appendLog(const std::string& entry) {
     log_.push_back(entry);
+    if (!window_) {
+        return;  // the memo is filled from log_ when the window is made
+    }
     // One line per entry, an empty entry included (appendPlainText would drop a first empty one),
     // and a line feed inside an entry starts a further line.
     QPlainTextEdit* memo = window_->memo();

@@ -3,8 +3,15 @@
 //
 // Made before the form, given to the form, then told where the user's actions go with
 // attachForm(); until then they go nowhere.
+//
+// The window and its controls are made the first time they are needed: when the user opens
+// the window, or when the form reads a control whose value only the window holds. Until then
+// the view keeps the few values that the form sets and reads, and the log. A Sorvane that stays
+// in the tray, as it does nearly all the time, so never loads fonts or lays out the controls
+// and the hidden log, which would cost memory, start-up time and work on every search tick.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,8 +51,9 @@ public:
     void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 
-    // For the program and for tests.
-    MainWindow& window() { return *window_; }
+    // For the program and for tests. Makes the window when it does not exist yet.
+    MainWindow& window();
+    bool windowMade() const { return window_ != nullptr; }
     QSystemTrayIcon& trayIcon();
     QMenu& trayMenu();
     int trayImage() const;
@@ -55,9 +63,15 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
 private:
-    void connectControls();
+    void connectTray();
+    void connectWindow();
+    // The values set while the window did not exist, in the order that does not matter.
+    void applyPendingValues();
 
     std::unique_ptr<MainWindow> window_;
+    std::map<Control, std::string> pendingTexts_;
+    std::map<Control, int> pendingIndices_;
+    std::map<Control, bool> pendingEnabled_;
     std::unique_ptr<TrayIcon> tray_;
     IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;

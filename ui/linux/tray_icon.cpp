@@ -6,8 +6,7 @@
 namespace sorvane::qt {
 
 TrayIcon::TrayIcon()
-    : onLine_(onLineIcon()),
-      offLine_(offLineIcon()),
+    : offLine_(offLineIcon()),
       setting_(menu_.addAction(QStringLiteral("Setting"))),
       exit_(menu_.addAction(QStringLiteral("Exit"))) {
     menu_.setObjectName(QStringLiteral("PopupMenu1"));
@@ -22,10 +21,16 @@ TrayIcon::TrayIcon()
 }
 
 void TrayIcon::setImage(int index) {
-    if (index != kTrayOnLine && index != kTrayOffLine) {
+    // The search shows the off-line image on every tick. Setting an icon again, even the
+    // same one, repaints it and talks to the X server, which would wake the program and the
+    // tray host every two seconds for nothing.
+    if ((index != kTrayOnLine && index != kTrayOffLine) || index == image_) {
         return;
     }
     image_ = index;
+    if (index == kTrayOnLine && onLine_.isNull()) {
+        onLine_ = onLineIcon();  // made when first shown: start-up needs only the grey one
+    }
     icon_.setIcon(index == kTrayOnLine ? onLine_ : offLine_);
 }
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Several copies of the real sorvane program started at the same moment, round after round,
+# on their own X server: in each round exactly one copy runs (it holds the hotkeys) and every
+# other copy ends promptly with exit code 0. The survivor is then killed with SIGKILL, as a
+# crash would end it, and the next round must start cleanly from what it left behind: its lock
+# file stays on disk with its lock released, its hotkeys are let go by the X server.
+#
+#   racing_starts.sh <sorvane> <x11_probe> [ROUNDS [COPIES]]      defaults: 100 rounds, 4 copies
+set -uo pipefail
+sorvane_built=$1 probe=$2 rounds=${3:-100} copies=${4:-4}
+
+work=$(mktemp -d /tmp/sorvane-racing-XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+sorvane=$work/sorvane
+cp "$sorvane_built" "$sorvane"
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+alive() { kill -0 "$1" 2>/dev/null; }
+# Polls a command every 20 ms for up to $1 seconds.
+wait_for() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 50))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.02; done
+    return 1
+}
+hotkey_is() { [ "$("$probe" grab 1)" = "$1" ]; }
+ended_count() {
+    local pid count=0
+    for pid in "${copies_pids[@]}"; do alive "$pid" || count=$((count + 1)); done
+    echo $count
+}
+ended_count_is() { [ "$(ended_count)" -eq "$1" ]; }
+
+started=$(date +%s%N)
+for round in $(seq "$rounds"); do
+    copies_pids=()
+    for _ in $(seq "$copies"); do
+        "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+        copies_pids+=("$!")
+    done
+    pids+=("${copies_pids[@]}")
+
+    # Those that give way end by themselves; the one that runs never does.
+    wait_for 10 ended_count_is $((copies - 1)) ||
+        fail "round $round: $((copies - $(ended_count))) copies run"
+    survivor=
+    for pid in "${copies_pids[@]}"; do
+        if alive "$pid"; then
+            survivor=$pid
+        else
+            wait "$pid"
+            rc=$?
+            [ $rc -eq 0 ] || fail "round $round: a copy that gave way ended with $rc"
+        fi
+    done
+    [ -n "$survivor" ] || fail "round $round: no copy runs"
+    # It runs in earnest: its hotkeys are registered.
+    wait_for 10 hotkey_is taken || fail "round $round: the running copy holds no hotkey"
+    alive "$survivor" || fail "round $round: the running copy ended"
+
+    kill -KILL "$survivor"
+    wait "$survivor" 2>/dev/null
+    wait_for 10 hotkey_is free || fail "round $round: a killed copy's hotkey is still held"
+done
+elapsed_ms=$((($(date +%s%N) - started) / 1000000))
+
+# What a killed copy leaves: its lock files, whose locks the kernel released with the process.
+# No other file is left in the lock folder, no half-written settings file beside the program,
+# and no copy is left running.
+leftover=$(ls -A "$XDG_RUNTIME_DIR")
+for file in $leftover; do
+    case $file in *.lock) ;; *) fail "left in the lock folder: $file" ;; esac
+    flock -n "$XDG_RUNTIME_DIR/$file" true || fail "$file is still locked"
+done
+compgen -G "$work/*.new" >/dev/null && fail "a half-written settings file is left"
+for pid in "${pids[@]:1}"; do alive "$pid" && fail "a copy is still running"; done
+# The one message a copy without a tray may print; nothing else.
+if grep -v "no notification area" "$work/stderr" | grep -q .; then
+    fail "printed: $(sort -u "$work/stderr")"
+fi
+seconds=$((elapsed_ms / 1000)).$((elapsed_ms % 1000 / 100))
+echo "racing starts: $rounds rounds of $copies copies in $seconds s; lock files left:" $leftover
+echo "-- ok"
