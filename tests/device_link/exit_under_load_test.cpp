@@ -157,6 +157,10 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
     if (device.joinable()) {
         device.join();
     }
+    // A joined thread has ended, but the kernel may list it a moment longer while it reaps it.
+    for (int i = 0; i < 2000 && threadIds() != before; ++i) {
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(threadIds(), before) << "a thread outlived the form";
 }
 

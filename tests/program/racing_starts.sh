@@ -52,8 +52,8 @@ ended_count_is() { [ "$(ended_count)" -eq "$1" ]; }
 started=$(date +%s%N)
 for round in $(seq "$rounds"); do
     copies_pids=()
-    for _ in $(seq "$copies"); do
-        "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    for copy in $(seq "$copies"); do
+        "$sorvane" >>"$work/stdout" 2>"$work/stderr.$copy" &
         copies_pids+=("$!")
     done
     pids+=("${copies_pids[@]}")
@@ -62,9 +62,11 @@ for round in $(seq "$rounds"); do
     wait_for 10 ended_count_is $((copies - 1)) ||
         fail "round $round: $((copies - $(ended_count))) copies run"
     survivor=
-    for pid in "${copies_pids[@]}"; do
+    for copy in $(seq "$copies"); do
+        pid=${copies_pids[copy - 1]}
         if alive "$pid"; then
             survivor=$pid
+            survivor_stderr=$work/stderr.$copy
         else
             wait "$pid"
             rc=$?
@@ -72,12 +74,18 @@ for round in $(seq "$rounds"); do
         fi
     done
     [ -n "$survivor" ] || fail "round $round: no copy runs"
-    # It runs in earnest: its hotkeys are registered.
-    wait_for 10 hotkey_is taken || fail "round $round: the running copy holds no hotkey"
+    # It runs in earnest: its hotkeys are registered. With no tray on this display it says so
+    # right after registering them; the probe must not try its own grab before that, or it
+    # could hold the combination at the very moment the copy registers it.
+    wait_for 20 grep -q "no notification area" "$survivor_stderr" ||
+        fail "round $round: the running copy did not finish starting"
+    hotkey_is taken || fail "round $round: the running copy holds no hotkey"
     alive "$survivor" || fail "round $round: the running copy ended"
 
     kill -KILL "$survivor"
     wait "$survivor" 2>/dev/null
+    cat "$work"/stderr.* >>"$work/stderr"
+    rm -f "$work"/stderr.*
     wait_for 10 hotkey_is free || fail "round $round: a killed copy's hotkey is still held"
 done
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
