@@ -113,7 +113,7 @@ TEST(Program, AHotkeyTakenByAnotherProgramIsSkippedAndTheOthersAreRegistered) {
     PostMessageW(sorvane.applicationWindow(), WM_CLOSE, 0, 0);
     HWND box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    answer(box, IDYES);
+    answerQuestion(box, IDYES);
     EXPECT_EQ(sorvane.waitForExit(), 0);
     EXPECT_TRUE(other.canTake('1'));
     EXPECT_TRUE(other.canTake('3'));
@@ -145,14 +145,14 @@ TEST(Program, ACloseToTheMainWindowIsAskedAboutAndNeverEndsTheProgram) {
     SorvaneProcess sorvane;
     sorvane.start();
     ASSERT_TRUE(sorvane.waitUntilReady());
-    for (const int choice : {IDNO, IDYES}) {
+    for (const int answer : {IDNO, IDYES}) {
         PostMessageW(sorvane.mainWindow(), WM_CLOSE, 0, 0);
         HWND box = waitForQuestion();
         ASSERT_NE(box, nullptr);
         EXPECT_NE(questionText(box).find(L"Really Close??"), std::wstring::npos);
-        answer(box, choice);
+        answerQuestion(box, answer);
         pumpFor(300);
-        EXPECT_TRUE(sorvane.running()) << (choice == IDYES ? "Yes" : "No");
+        EXPECT_TRUE(sorvane.running()) << (answer == IDYES ? "Yes" : "No");
         EXPECT_NE(sorvane.mainWindow(), nullptr);
     }
     chooseExitFromTheTrayMenu(sorvane);
@@ -166,14 +166,14 @@ TEST(Program, ACloseToTheApplicationWindowEndsTheProgramOnlyAfterYes) {
     PostMessageW(sorvane.applicationWindow(), WM_CLOSE, 0, 0);
     HWND box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    answer(box, IDNO);
+    answerQuestion(box, IDNO);
     pumpFor(300);
     EXPECT_TRUE(sorvane.running());
 
     PostMessageW(sorvane.applicationWindow(), WM_DESTROY, 0, 0);
     box = waitForQuestion();
     ASSERT_NE(box, nullptr);
-    answer(box, IDYES);
+    answerQuestion(box, IDYES);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
 

@@ -211,7 +211,7 @@ std::wstring questionText(HWND box) {
     return all;
 }
 
-void answer(HWND box, int button) {
+void answerQuestion(HWND box, int button) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
 }
 

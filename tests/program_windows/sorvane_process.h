@@ -48,6 +48,6 @@ private:
 // The "Really Close??" box on screen, or null after `ms`.
 HWND waitForQuestion(DWORD ms = 5000);
 std::wstring questionText(HWND box);
-void answer(HWND box, int button);  // IDYES or IDNO
+void answerQuestion(HWND box, int button);  // IDYES or IDNO
 
 }  // namespace sorvane::test
