@@ -630,7 +630,9 @@ def listed_packages(deps):
         result = subprocess.run(["bash", deps, "list", level], capture_output=True, text=True)
         if result.returncode != 0:
             fail_usage(f"{deps} list {level} failed: {result.stderr.strip()}")
-        lists[level] = set(result.stdout.split())
+        # A package of another architecture ("wine32:i386") is known by its name alone, as
+        # the package database keeps it.
+        lists[level] = {strip_arch(name) for name in result.stdout.split()}
     return lists
 
 
