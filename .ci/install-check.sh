@@ -68,7 +68,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
     fail "the maintainer is $(field Maintainer)"
 [ "$(field Section)" = utils ] || fail "the section is $(field Section), not utils"
 depends=$(field Depends)
-for needed in qt6-qpa-plugins libqt6svg6 libqt6widgets6 libxcb1 libc6; do
+# The artwork is drawn from PNGs built into the program, so QtSvg is needed at build time only.
+for needed in qt6-qpa-plugins libqt6widgets6 libxcb1 libc6; do
     [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "the package does not depend on $needed: $depends"
 done
 outside=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -v '^\./$' || true)
