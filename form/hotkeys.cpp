@@ -2,6 +2,7 @@
 // apart when the user picks one, telling the user which of them work, and what a press does.
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "form/main.h"
 #include "hotkeys/ini_file.h"
@@ -146,15 +147,17 @@ void TUSBHIDForm::UnregisterHotkeys() {
 
 void TUSBHIDForm::WMHotKey(int id) {
     OutReport = {REPORT_ID, CMD_SWITCH, 0, 0, 0};
+    std::vector<unsigned> heldKeys;
     const std::size_t binding = bindingIndexOf(id);
     if (binding < kHotkeyCount) {
         OutReport[2] = kHotkeyBindings[binding].target;
-        s_.keys.releaseKey(digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[binding])));
+        heldKeys.push_back(digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[binding])));
     }
+    heldKeys.push_back(kVkControl);
+    heldKeys.push_back(kVkMenu);
     // The switch is about to take the keyboard away: let go of the hotkey's keys here first,
     // so they do not stay held down on this computer.
-    s_.keys.releaseKey(kVkControl);
-    s_.keys.releaseKey(kVkMenu);
+    s_.keys.releaseKeys(heldKeys);
     std::this_thread::sleep_for(kReleaseSettleTime);
     SendReport();
 }

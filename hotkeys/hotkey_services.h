@@ -2,6 +2,8 @@
 // (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
 #pragma once
 
+#include <vector>
+
 namespace sorvane {
 
 inline constexpr unsigned kModAlt = 0x0001;
@@ -23,8 +25,10 @@ public:
 class IKeyInjector {
 public:
     virtual ~IKeyInjector() = default;
-    // Injects the release of a key; a key with no equivalent on this system is skipped.
-    virtual void releaseKey(unsigned virtualKey) = 0;
+    // Injects the releases of the keys, in the order given, and returns once the system has
+    // them; a key with no equivalent on this system is skipped. One call for all the keys of a
+    // hotkey, so that a system that must be waited on is waited on once.
+    virtual void releaseKeys(const std::vector<unsigned>& virtualKeys) = 0;
 };
 
 }  // namespace sorvane

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "hotkeys/linux/portal_hotkeys.h"
 
@@ -16,7 +17,7 @@ namespace {
 // sees its keys go and does not leave them held.
 class NoKeyReleases final : public IKeyInjector {
 public:
-    void releaseKey(unsigned) override {}
+    void releaseKeys(const std::vector<unsigned>&) override {}
 };
 
 void sayHotkeysNeedX11Focus() {

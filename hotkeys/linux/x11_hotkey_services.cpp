@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include "hotkeys/linux/x11_hotkey_event_filter.h"
 #include "hotkeys/linux/x11_hotkeys.h"
@@ -22,7 +23,7 @@ public:
 
 class UnavailableKeyInjector final : public IKeyInjector {
 public:
-    void releaseKey(unsigned) override {}
+    void releaseKeys(const std::vector<unsigned>&) override {}
 };
 
 xcb_window_t rootWindow(xcb_connection_t* connection, Display* display) {

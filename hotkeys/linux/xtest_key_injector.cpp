@@ -29,15 +29,15 @@ bool serverHasXTest(Display* display) {
 XTestKeyInjector::XTestKeyInjector(Display* display, KeycodeLookup keycodesOf)
     : display_(display), haveXTest_(serverHasXTest(display)), keycodesOf_(std::move(keycodesOf)) {}
 
-void XTestKeyInjector::releaseKey(unsigned virtualKey) {
-    const auto keysyms = releaseKeysyms(virtualKey);
-    if (!haveXTest_ || keysyms.empty()) {
+void XTestKeyInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
+    if (!haveXTest_) {
         return;
     }
     // A hotkey's releases come right before the wait on the way to the switch: every round
     // trip to the server here adds to it. So the keyboard map is the one kept current by
-    // whoever follows the keyboard's changes, and the server is not asked which keys are down.
-    // Without a kept map, the server's is read afresh, as the layout may have changed.
+    // whoever follows the keyboard's changes, the server is not asked which keys are down, and
+    // all the releases are waited for together. Without a kept map, the server's is read
+    // afresh, as the layout may have changed.
     std::optional<KeySymbolTable> table;
     const auto lookup = [&](xcb_keysym_t keysym) {
         if (keycodesOf_) {
@@ -49,15 +49,19 @@ void XTestKeyInjector::releaseKey(unsigned virtualKey) {
         return table->keycodesOf(keysym);
     };
     std::vector<xcb_keycode_t> keycodes;
-    for (const auto keysym : keysyms) {
-        for (const xcb_keycode_t keycode : lookup(keysym)) {
-            keycodes.push_back(keycode);
+    for (const unsigned virtualKey : virtualKeys) {
+        for (const auto keysym : releaseKeysyms(virtualKey)) {
+            for (const xcb_keycode_t keycode : lookup(keysym)) {
+                // Alt_L and Meta_L may share a keycode: release it once.
+                if (std::find(keycodes.begin(), keycodes.end(), keycode) == keycodes.end()) {
+                    keycodes.push_back(keycode);
+                }
+            }
         }
     }
-    // Alt_L and Meta_L may share a keycode: release it once.
-    std::sort(keycodes.begin(), keycodes.end());
-    keycodes.erase(std::unique(keycodes.begin(), keycodes.end()), keycodes.end());
-
+    if (keycodes.empty()) {
+        return;
+    }
     for (const xcb_keycode_t keycode : keycodes) {
         XTestFakeKeyEvent(display_, keycode, False, CurrentTime);
     }

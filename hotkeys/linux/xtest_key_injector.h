@@ -15,7 +15,7 @@ using Display = _XDisplay;
 
 namespace sorvane {
 
-// Releases every keycode of the key (both Control keys for Control, both Alt keys for Alt) and
+// Releases every keycode of each key (both Control keys for Control, both Alt keys for Alt) and
 // waits until the server has them. The server drops the release of a key that is not down, so
 // keys that are up stay as they are; a key with no X equivalent, or a server without XTest,
 // is skipped.
@@ -27,7 +27,7 @@ public:
 
     explicit XTestKeyInjector(Display* display, KeycodeLookup keycodesOf = {});
 
-    void releaseKey(unsigned virtualKey) override;
+    void releaseKeys(const std::vector<unsigned>& virtualKeys) override;
 
 private:
     Display* display_;

@@ -41,12 +41,13 @@ bool Win32Hotkeys::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& r
     return true;
 }
 
-void KeybdEventInjector::releaseKey(unsigned virtualKey) {
-    // Every virtual key fits a byte; anything else has no key to release.
-    if (virtualKey > 0xFF) {
-        return;
+void KeybdEventInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
+    for (const unsigned virtualKey : virtualKeys) {
+        // Every virtual key fits a byte; anything else has no key to release.
+        if (virtualKey <= 0xFF) {
+            keybd_event(static_cast<BYTE>(virtualKey), 0, KEYEVENTF_KEYUP, 0);
+        }
     }
-    keybd_event(static_cast<BYTE>(virtualKey), 0, KEYEVENTF_KEYUP, 0);
 }
 
 }  // namespace sorvane::win32

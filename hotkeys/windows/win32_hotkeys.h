@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 #include "hotkeys/hotkey_services.h"
 
@@ -30,7 +31,7 @@ private:
 // Key releases made with keybd_event, as if the key had been let go on the keyboard.
 class KeybdEventInjector final : public IKeyInjector {
 public:
-    void releaseKey(unsigned virtualKey) override;
+    void releaseKeys(const std::vector<unsigned>& virtualKeys) override;
 };
 
 }  // namespace sorvane::win32

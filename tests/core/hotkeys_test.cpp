@@ -235,12 +235,13 @@ TEST_F(HotkeysTest, APressReleasesItsKeysWaitsThenSends) {
     connect();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        keys.released.clear();
+        keys.releases.clear();
         hid.writes.clear();
         const auto pressed = std::chrono::steady_clock::now();
         form().WMHotKey(c.id);
         EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
-        EXPECT_EQ(keys.released, c.released);
+        // All at once, so that the releases are waited for once.
+        EXPECT_EQ(keys.releases, std::vector<std::vector<unsigned>>{c.released});
         EXPECT_EQ(hid.writes, std::vector<Bytes>{Bytes({0x03, 0x5c, c.target, 0x00, 0x00})});
     }
 }
@@ -249,7 +250,7 @@ TEST_F(HotkeysTest, APressWithNoSwitchOnlyLogs) {
     form().FormCreate();
     view.log.clear();
     form().WMHotKey(HOTKEY_KVM);
-    EXPECT_EQ(keys.released, (std::vector<unsigned>{0x31, 0x11, 0x12}));
+    EXPECT_EQ(keys.releases, (std::vector<std::vector<unsigned>>{{0x31, 0x11, 0x12}}));
     EXPECT_TRUE(hid.writes.empty());
     EXPECT_EQ(view.log, std::vector<std::string>{"\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "});
 }

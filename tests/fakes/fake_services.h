@@ -180,8 +180,11 @@ public:
 
 class FakeKeys : public IKeyInjector {
 public:
-    void releaseKey(unsigned virtualKey) override { released.push_back(virtualKey); }
-    std::vector<unsigned> released;
+    void releaseKeys(const std::vector<unsigned>& virtualKeys) override {
+        releases.push_back(virtualKeys);
+    }
+    // One entry for each call.
+    std::vector<std::vector<unsigned>> releases;
 };
 
 // Notices for the user, kept in order.

@@ -37,8 +37,7 @@ TEST(NoX11HotkeyServicesTest, StandInsRefuseEveryHotkeyAndSayWhyOnce) {
                 services.hotkeys->registerHotKey(binding.id, kModControl | kModAlt, 0x31);
             services.hotkeys->unregisterHotKey(binding.id);
         }
-        services.keys->releaseKey(0x31);
-        services.keys->releaseKey(kVkControl);
+        services.keys->releaseKeys({0x31, kVkControl});
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
 

@@ -189,9 +189,7 @@ class QtHotkeyReleasesTest : public QtHotkeyRoundTripTest {
 protected:
     void onHotkey(int id) override {
         hotkeys.push_back(id);
-        services_.keys->releaseKey(0x32);
-        services_.keys->releaseKey(kVkControl);
-        services_.keys->releaseKey(kVkMenu);
+        services_.keys->releaseKeys({0x32, kVkControl, kVkMenu});
         stillDownAfterReleases = other().isDown(key(XK_2)) || other().isDown(key(XK_Control_R)) ||
                                  other().isDown(key(XK_Alt_L));
     }

@@ -77,19 +77,16 @@ private:
     XErrorHandler previousHandler_ = nullptr;
 };
 
-TEST_F(XTestKeyInjectorTest, ReleasesTheDigitThenBothControlsThenBothAlts) {
+TEST_F(XTestKeyInjectorTest, ReleasesEveryKeycodeOfEachKeyItIsGiven) {
     const std::vector<xcb_keysym_t> all = {XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_1};
     for (const xcb_keysym_t keysym : all) {
         other().press(key(keysym));
     }
     ASSERT_EQ(down(all), all);
 
-    injector().releaseKey(0x31);
-    EXPECT_EQ(down(all),
-              (std::vector<xcb_keysym_t>{XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R}));
-    injector().releaseKey(0x11);
+    injector().releaseKeys({0x31, 0x11});
     EXPECT_EQ(down(all), (std::vector<xcb_keysym_t>{XK_Alt_L, XK_Alt_R}));
-    injector().releaseKey(0x12);
+    injector().releaseKeys({0x12});
     EXPECT_EQ(down(all), std::vector<xcb_keysym_t>{});
 }
 
@@ -103,30 +100,24 @@ TEST_F(XTestKeyInjectorTest, UsesTheKeyboardMapItIsGivenAndLeavesKeysThatAreUpAl
     });
     other().press(key(XK_2));
     other().press(key(XK_Control_L));
-    kept.releaseKey(0x32);
-    kept.releaseKey(0x12);  // Alt is up: nothing to release, and Control stays down
+    kept.releaseKeys({0x32, 0x12});  // Alt is up: nothing to release, and Control stays down
     EXPECT_EQ(down({XK_2, XK_Control_L, XK_Alt_L}), std::vector<xcb_keysym_t>{XK_Control_L});
     EXPECT_EQ(asked, (std::vector<xcb_keysym_t>{XK_2, XK_Alt_L, XK_Alt_R}));
-    kept.releaseKey(0x11);
+    kept.releaseKeys({0x11});
     EXPECT_EQ(down({XK_Control_L}), std::vector<xcb_keysym_t>{});
-}
-
-TEST_F(XTestKeyInjectorTest, ReleasesALetterHeldAlone) {
-    other().press(key(XK_a));
-    injector().releaseKey(0x41);
-    EXPECT_FALSE(other().isDown(key(XK_a)));
 }
 
 TEST_F(XTestKeyInjectorTest, KeysWithoutAnXEquivalentAreSkippedQuietly) {
     ASSERT_TRUE(other().setKeysyms(key(XK_Help), {}));
     other().press(key(XK_Control_L));
+    other().press(key(XK_a));
 
-    injector().releaseKey(0x2F);  // Help, not on this keymap any more
-    injector().releaseKey(0x3A);  // the stored digit 10
-    injector().releaseKey(0x32);  // a key that is up
+    // Help, not on this keymap any more; the stored digit 10; a key that is up; a letter.
+    injector().releaseKeys({0x2F, 0x3A, 0x32, 0x41});
 
     EXPECT_TRUE(other().isDown(key(XK_Control_L)));
     EXPECT_FALSE(other().isDown(key(XK_2)));
+    EXPECT_FALSE(other().isDown(key(XK_a)));
 }
 
 }  // namespace

@@ -81,17 +81,14 @@ TEST_F(HotkeysTest, APressReachesTheHandlerAndTheReleasesLeaveNoKeyDown) {
     EXPECT_TRUE(isDown(VK_MENU));
 
     // What the hotkey handler does before it switches.
-    keys.releaseKey('2');
-    keys.releaseKey(0x11);
-    keys.releaseKey(0x12);
+    keys.releaseKeys({'2', 0x11, 0x12});
     EXPECT_FALSE(isDown('2'));
     EXPECT_FALSE(isDown(VK_CONTROL));
     EXPECT_FALSE(isDown(VK_MENU));
 }
 
 TEST_F(HotkeysTest, NoSelectionReleasesHelpAndAKeyBeyondAByteIsSkipped) {
-    keys.releaseKey(0x2F);  // a box without selection: VK_HELP, harmless
-    keys.releaseKey(0x130);
+    keys.releaseKeys({0x2F, 0x130});  // a box without selection: VK_HELP, harmless
     EXPECT_FALSE(isDown(VK_HELP));
 }
 
