@@ -1,20 +1,27 @@
-// Sorvane on Windows: the process guard, the application window, the hidden main window with
-// the tray icon, the form and the message loop.
+// Sorvane on Windows: a command (switch, help, version), or the process guard, the
+// application window, the hidden main window with the tray icon, the form and the message
+// loop.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <exception>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/guarded_run.h"
 #include "app/process_guard.h"
+#include "app/run_command.h"
 #include "app/windows/application_window.h"
 #include "app/windows/message_loop.h"
 #include "app/windows/named_mutex.h"
 #include "app/windows/running_copy.h"
 #include "app/windows/session_end.h"
+#include "app/windows/standard_output.h"
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
@@ -112,12 +119,55 @@ void runApplication(NamedMutexLock& locks) {
     form.reset();
 }
 
+// The arguments after the program's name, as UTF-8: read from the wide command line, as the
+// narrow one is in the system's code page.
+std::vector<std::string> commandArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i) {
+        const int length =
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+        if (length > 1) {
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+        }
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+// A command needs no window and leaves a running copy alone: it is done before the guard.
+int runCommandLine(const CommandLine& command) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Win32HidAccess hid;
+    const int code = runCommand(command, hid, out, err, SORVANE_VERSION);
+    writeStandard(STD_OUTPUT_HANDLE, out.str());
+    writeStandard(STD_ERROR_HANDLE, err.str());
+    return code;
+}
+
 }  // namespace
 }  // namespace sorvane::win32
 
 int main() {
     using namespace sorvane;
     using namespace sorvane::win32;
+    const CommandLine command = parseCommandLine(commandArguments());
+    if (command.kind != CommandKind::RunTray) {
+        int code = kExitFailure;
+        const int guarded =
+            runGuarded([&] { code = runCommandLine(command); },
+                       [](const std::string& text) {
+                           writeStandard(STD_ERROR_HANDLE, "sorvane: " + text + "\n");
+                       });
+        return guarded == 0 ? code : guarded;
+    }
     // An error that escapes is shown, and the exit status says the program failed.
     return runGuarded(
         [] {

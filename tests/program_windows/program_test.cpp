@@ -1,6 +1,7 @@
 // Sorvane under Wine, as other programs and the user meet it.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "sorvane_process.h"
@@ -213,6 +214,45 @@ TEST(Program, TheSearchListsWinesOwnHidDevicesAndEndsWithNoMoreUsb) {
     EXPECT_NE(log.find(L"Find USB..."), std::wstring::npos);
     EXPECT_NE(log.find(L"FIND USB:"), std::wstring::npos);
     EXPECT_NE(log.find(L"hid#vid_845e"), std::wstring::npos);
+    chooseExitFromTheTrayMenu(sorvane);
+    EXPECT_EQ(sorvane.waitForExit(), 0);
+}
+
+// As a script or a desktop shortcut runs it: the text arrives on the handles the caller gave,
+// the exit code says what happened, and a copy running in the tray is left alone.
+TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
+    SorvaneProcess sorvane;
+    sorvane.start();
+    ASSERT_TRUE(sorvane.waitUntilReady());
+
+    struct Case {
+        const wchar_t* arguments;
+        long exitCode;
+        const char* outHas;  // empty: nothing on standard output
+        const char* errHas;  // empty: nothing on standard error
+    };
+    const Case cases[] = {
+        {L"--version", 0, "sorvane ", ""},
+        {L"--help", 0, "Usage: sorvane", ""},
+        {L"switch sideways", 2, "", "Usage: sorvane"},
+        {L"switch kvm --now", 1, "", "sorvane: the switch is not plugged in (or not powered).\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments, c.arguments + wcslen(c.arguments)));
+        const CommandOutput result = runProgram(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        const auto check = [](const std::string& text, const std::string& part) {
+            if (part.empty()) {
+                EXPECT_EQ(text, "");
+            } else {
+                EXPECT_NE(text.find(part), std::string::npos) << text;
+            }
+        };
+        check(result.out, c.outHas);
+        check(result.err, c.errHas);
+    }
+
+    EXPECT_TRUE(sorvane.running());
     chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 namespace sorvane::test {
 
@@ -51,6 +52,94 @@ std::wstring programPath() {
         }
     }
     return path;
+}
+
+namespace {
+
+// Reads a pipe to its end on a thread of its own, so that neither pipe can fill and stall
+// the program while the other is read.
+class PipeReader {
+public:
+    PipeReader() {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        if (!CreatePipe(&read_, &write_, &inherit, 0) ||
+            !SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0)) {
+            throw std::runtime_error("cannot make a pipe");
+        }
+    }
+    ~PipeReader() {
+        closeWriteEnd();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        CloseHandle(read_);
+    }
+    HANDLE writeEnd() const { return write_; }
+    // After the child has its copy of the write end.
+    void start() {
+        closeWriteEnd();
+        thread_ = std::thread([this] {
+            char buffer[512];
+            DWORD got = 0;
+            while (ReadFile(read_, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+                text_.append(buffer, got);
+            }
+        });
+    }
+    std::string text() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return text_;
+    }
+
+private:
+    void closeWriteEnd() {
+        if (write_ != nullptr) {
+            CloseHandle(write_);
+            write_ = nullptr;
+        }
+    }
+    HANDLE read_ = nullptr;
+    HANDLE write_ = nullptr;
+    std::thread thread_;
+    std::string text_;
+};
+
+}  // namespace
+
+CommandOutput runProgram(const std::wstring& arguments, DWORD ms) {
+    PipeReader out;
+    PipeReader err;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out.writeEnd();
+    startup.hStdError = err.writeEnd();
+    const std::wstring exe = programPath();
+    std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+        throw std::runtime_error("cannot start the program under test");
+    }
+    CloseHandle(process.hThread);
+    out.start();
+    err.start();
+    CommandOutput result;
+    DWORD code = 0;
+    if (WaitForSingleObject(process.hProcess, ms) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(process.hProcess, &code)) {
+        result.exitCode = static_cast<long>(code);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hProcess);
+    result.out = out.text();
+    result.err = err.text();
+    return result;
 }
 
 void pumpFor(DWORD ms) {

@@ -45,6 +45,15 @@ private:
     PROCESS_INFORMATION process_{};
 };
 
+// What a command line of the program (`switch`, `--help`...) printed and returned, as a
+// script that redirects its output sees it.
+struct CommandOutput {
+    long exitCode = -1;  // -1: it did not end within the time
+    std::string out;
+    std::string err;
+};
+CommandOutput runProgram(const std::wstring& arguments, DWORD ms = 10000);
+
 // The "Really Close??" box on screen, or null after `ms`.
 HWND waitForQuestion(DWORD ms = 5000);
 std::wstring questionText(HWND box);
