@@ -8,8 +8,7 @@
 
 #include "device/read_hid_thread.h"
 #include "fakes/fake_hid.h"
-#include "fakes/fake_services.h"
-#include "fakes/fake_view.h"
+#include "fakes/fake_platform.h"
 #include "form/main.h"
 
 namespace sorvane::test {
@@ -39,15 +38,13 @@ private:
     std::filesystem::path path_;
 };
 
-class FormTest : public ::testing::Test {
+class FormTest : public ::testing::Test, protected FakePlatform {
 protected:
     FormTest() : settingsPath((folder.path() / "sorvane.INI").string()) {}
 
     TUSBHIDForm& form() {
         if (!form_) {
-            form_ = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox,
-                                                               hid, hotkeys, keys, locks, notices,
-                                                               settingsPath});
+            form_ = std::make_unique<TUSBHIDForm>(formServices(hid, settingsPath));
         }
         return *form_;
     }
@@ -70,15 +67,7 @@ protected:
 
     TempFolder folder;
     std::string settingsPath;
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
     FakeHid hid;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;

@@ -17,15 +17,14 @@ using sorvane::test::SysfsFixture;
 
 const std::string kGuid = "{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
-class DeviceLinkTest : public ::testing::Test {
+class DeviceLinkTest : public ::testing::Test, protected FakePlatform {
 protected:
     DeviceLinkTest() {
         tree.addSwitch(1, 0);
         node = &tree.addPtyNode(1);
         hid = std::make_unique<HidrawAccess>(tree.sysRoot(), tree.devRoot());
-        form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, *hid,
-                                                          hotkeys, keys, locks, notices,
-                                                          (folder.path() / "s.INI").string()});
+        form =
+            std::make_unique<TUSBHIDForm>(formServices(*hid, (folder.path() / "s.INI").string()));
         form->FormCreate();
     }
     ~DeviceLinkTest() override { form.reset(); }
@@ -43,14 +42,6 @@ protected:
     SysfsFixture tree;
     PtyNode* node = nullptr;
     std::unique_ptr<HidrawAccess> hid;
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
     std::unique_ptr<TUSBHIDForm> form;
 };
 

@@ -80,18 +80,10 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
     tree.addSwitch(1, 0);
     PtyNode& node = tree.addPtyNode(1);
     HidrawAccess hid(tree.sysRoot(), tree.devRoot());
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
-    messageBox.answer = true;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
-    auto form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                           hotkeys, keys, locks, notices,
-                                                           (folder.path() / "s.INI").string()});
+    FakePlatform fakes;
+    fakes.messageBox.answer = true;
+    auto form =
+        std::make_unique<TUSBHIDForm>(fakes.formServices(hid, (folder.path() / "s.INI").string()));
 
     const std::set<pid_t> before = threadIds();
     form->FormCreate();
@@ -113,7 +105,7 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
     switch (moment) {
         case Moment::ReaderInRead:
             node.send(answer(1));
-            handover.pumpUntil([&] { return handover.handedOver() >= 1; });
+            fakes.handover.pumpUntil([&] { return fakes.handover.handedOver() >= 1; });
             for (int i = 0; i < 5000 && !blockedInPoll(reader); ++i) {
                 std::this_thread::sleep_for(1ms);
             }
@@ -121,7 +113,7 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
             break;
         case Moment::ReaderHandingOver:
             node.send(answer(1));
-            ASSERT_TRUE(handover.waitForPending(5s));
+            ASSERT_TRUE(fakes.handover.waitForPending(5s));
             break;
         case Moment::Streaming:
             streaming.store(true);
@@ -133,7 +125,8 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
             });
             for (auto i = random() % 8; i > 0; --i) {
                 form->Button_KVMClick();
-                handover.pumpUntil([] { return false; }, std::chrono::milliseconds(random() % 3));
+                fakes.handover.pumpUntil([] { return false; },
+                                         std::chrono::milliseconds(random() % 3));
             }
             break;
     }
@@ -149,9 +142,9 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
             form->EndSession();
             break;
     }
-    EXPECT_EQ(view.quits, 1);
+    EXPECT_EQ(fakes.view.quits, 1);
     // What the program's main does once its loop has ended.
-    handover.shutDown();
+    fakes.handover.shutDown();
     form.reset();
     streaming.store(false);
     if (device.joinable()) {

@@ -18,8 +18,7 @@
 
 #include "device/read_hid_thread.h"
 #include "device/windows/win32_hid_access.h"
-#include "fakes/fake_services.h"
-#include "fakes/fake_view.h"
+#include "fakes/fake_platform.h"
 #include "form/main.h"
 
 namespace {
@@ -52,12 +51,9 @@ std::string settingsPath() {
     return std::string(temp) + "sorvane-usblab-probe.INI";
 }
 
-class Probe {
+class Probe : public FakePlatform {
 public:
-    Probe()
-        : form_(std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                           hotkeys, keys, locks, notices,
-                                                           settingsPath()})) {
+    Probe() : form_(std::make_unique<TUSBHIDForm>(formServices(hid, settingsPath()))) {
         form_->FormCreate();
     }
 
@@ -100,15 +96,7 @@ public:
         return closing.wait_for(limit) == std::future_status::ready;
     }
 
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
     Win32HidAccess hid;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;

@@ -13,21 +13,13 @@ namespace {
 
 TEST(WineSearchTest, AScanListsWinesDevicesAndEndsWithNoMoreUsb) {
     TempFolder folder;
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
+    FakePlatform fakes;
     Win32HidAccess hid;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
-    TUSBHIDForm form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                                  notices, (folder.path() / "s.INI").string()});
+    TUSBHIDForm form(fakes.formServices(hid, (folder.path() / "s.INI").string()));
     form.FormCreate();
     form.FingHIDTimerTimer();
 
-    const std::vector<std::string>& log = view.log;
+    const std::vector<std::string>& log = fakes.view.log;
     ASSERT_GE(log.size(), 7u);
     EXPECT_EQ(log[0], "HID\xAA\xBA:4d1e55b2-f16f-11cf-88cb-00111100-0030\n");
     EXPECT_EQ(log[1], "Find USB...");
@@ -45,8 +37,8 @@ TEST(WineSearchTest, AScanListsWinesDevicesAndEndsWithNoMoreUsb) {
     ASSERT_EQ(i, log.size() - 1);
     EXPECT_EQ(log.back(), "NO MORE USB\n");
     EXPECT_EQ(form.LinkState.load(), kLinkSearching);
-    EXPECT_TRUE(timer.enabled());
-    EXPECT_EQ(view.trayImage, kTrayOffLine);
+    EXPECT_TRUE(fakes.timer.enabled());
+    EXPECT_EQ(fakes.view.trayImage, kTrayOffLine);
 }
 
 }  // namespace

@@ -34,8 +34,7 @@
 
 #include "device/linux/hidraw_access.h"
 #include "device/read_hid_thread.h"
-#include "fakes/fake_services.h"
-#include "fakes/fake_view.h"
+#include "fakes/fake_platform.h"
 #include "form/main.h"
 #include "tests/device_linux/blocked_in_poll.h"
 
@@ -290,29 +289,21 @@ int main(int argc, char** argv) {
     std::printf("soak: %d unplug/replug cycles, seed %u\n", cycles, seed);
     std::mt19937 random(seed);
 
-    FakeView view;
-    FakeTimer timer;
-    FakeUiHandover handover;
-    FakeMessageBox messageBox;
-    FakeHotkeys hotkeys;
-    FakeKeys keys;
-    FakeLocks locks;
-    FakeNotices notices;
+    FakePlatform fakes;
     WatchedHid hid;
-    TUSBHIDForm form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks,
-                                  notices, "/tmp/soak.INI"});
+    TUSBHIDForm form(fakes.formServices(hid, "/tmp/soak.INI"));
 
     // Ticks the search until the link is open, at most `limit` times; gives the ticks used.
     const auto tickUntilOpen = [&](int limit) {
         int ticks = 0;
-        while (form.LinkState.load() != kLinkOpen && ticks < limit && timer.enabled()) {
+        while (form.LinkState.load() != kLinkOpen && ticks < limit && fakes.timer.enabled()) {
             form.FingHIDTimerTimer();
             ++ticks;
         }
         return ticks;
     };
     const auto onLine = [&] {
-        return handover.pumpUntil([&] { return form.DeviceReady == kDeviceReadyValue; }, 10s);
+        return fakes.handover.pumpUntil([&] { return form.DeviceReady == kDeviceReadyValue; }, 10s);
     };
 
     const std::set<pid_t> before = threadIds();
@@ -336,11 +327,11 @@ int main(int argc, char** argv) {
     const auto sendCommand = [&] {
         ++sequence;
         const unsigned target = 1 + sequence % 3;
-        view.setText(Control::Edit2, "3");
-        view.setText(Control::Edit3, std::to_string(CMD_SWITCH));
-        view.setText(Control::Edit4, std::to_string(target));
-        view.setText(Control::Edit5, std::to_string((sequence >> 8) & 0xFF));
-        view.setText(Control::Edit6, std::to_string(sequence & 0xFF));
+        fakes.view.setText(Control::Edit2, "3");
+        fakes.view.setText(Control::Edit3, std::to_string(CMD_SWITCH));
+        fakes.view.setText(Control::Edit4, std::to_string(target));
+        fakes.view.setText(Control::Edit5, std::to_string((sequence >> 8) & 0xFF));
+        fakes.view.setText(Control::Edit6, std::to_string(sequence & 0xFF));
         form.HIDWriteClick();
         if (form.BytesWritten == kOutReportLength) {
             char hex[16];
@@ -350,11 +341,11 @@ int main(int argc, char** argv) {
         }
     };
     const auto pumpFor = [&](std::chrono::milliseconds time) {
-        handover.pumpUntil([] { return false; }, time);
+        fakes.handover.pumpUntil([] { return false; }, time);
     };
 
     Gadget gadget;
-    Unplugger unplugger(hid, handover, reader);
+    Unplugger unplugger(hid, fakes.handover, reader);
     const std::size_t fdsBefore = countEntries("/proc/self/fd");
     const std::size_t threadsBefore = countEntries("/proc/self/task");
 
@@ -388,7 +379,7 @@ int main(int argc, char** argv) {
                 break;
             default:  // an answer waits to be handed to the UI thread, which is busy
                 sendCommand();
-                handover.waitForPending(5s);
+                fakes.handover.waitForPending(5s);
                 unplugger.arm(std::chrono::microseconds(random() % 20000));
                 while (!unplugger.fired()) {
                     std::this_thread::sleep_for(1ms);
@@ -397,8 +388,8 @@ int main(int argc, char** argv) {
         }
         ++moments[unplugger.lastMoment()];
         const auto pulled = Clock::now();
-        const bool lost = handover.pumpUntil(
-            [&] { return form.LinkState.load() == kLinkSearching && timer.enabled(); }, 15s);
+        const bool lost = fakes.handover.pumpUntil(
+            [&] { return form.LinkState.load() == kLinkSearching && fakes.timer.enabled(); }, 15s);
         check(lost, name + "the unplug is noticed");
         check(gadget.finishUnplug(), name + "the host side drops the switch");
         const auto pluggedIn = Clock::now();
