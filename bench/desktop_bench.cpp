@@ -507,14 +507,18 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
         "Idle: context switches of all threads per minute (medians of %d windows of "
         "%d s; Sorvane, minimal Qt tray idle beside it)\n",
         o.idleWindows, o.idleSeconds);
-    std::vector<Wakeups> a;
-    std::vector<Wakeups> b;
-    for (int i = 0; i < o.idleWindows; ++i) {
-        std::thread other([&] { b.push_back(wakeupsOver(reference, window)); });
-        a.push_back(wakeupsOver(ours, window));
-        other.join();
-    }
-    printWakeups("searching, no switch yet", a, b, "goal <= 30 (one per 2 s tick)");
+    // Both programs over the same windows, side by side, then the figures.
+    const auto measureIdle = [&](const char* what, const char* goal) {
+        std::vector<Wakeups> a;
+        std::vector<Wakeups> b;
+        for (int i = 0; i < o.idleWindows; ++i) {
+            std::thread other([&] { b.push_back(wakeupsOver(reference, window)); });
+            a.push_back(wakeupsOver(ours, window));
+            other.join();
+        }
+        printWakeups(what, a, b, goal);
+    };
+    measureIdle("searching, no switch yet", "goal <= 30 (one per 2 s tick)");
 
     fixture.setPlugged(true);
     if (fixture.node().receive(5, 10s).size() != 5) {
@@ -522,14 +526,7 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
     }
     std::this_thread::sleep_for(2s);  // the reader is in its read
     drain(fixture.node());
-    a.clear();
-    b.clear();
-    for (int i = 0; i < o.idleWindows; ++i) {
-        std::thread other([&] { b.push_back(wakeupsOver(reference, window)); });
-        a.push_back(wakeupsOver(ours, window));
-        other.join();
-    }
-    printWakeups("connected, no traffic", a, b, "goal 0");
+    measureIdle("connected, no traffic", "goal 0");
 
     // Click to wire: Sorvane, the bare Xlib client and a minimal Qt program in turn.
     const pid_t xlib = spawn({o.xlibTray, fixture.referencePath()});
@@ -599,15 +596,8 @@ void idleClicksAndHotkeys(const Options& o, Desktop& desktop, SwitchFixture& fix
     fixture.setPlugged(false);
     fixture.cutNode();
     std::this_thread::sleep_for(3s);
-    a.clear();
-    b.clear();
-    for (int i = 0; i < o.idleWindows; ++i) {
-        std::thread other([&] { b.push_back(wakeupsOver(reference, window)); });
-        a.push_back(wakeupsOver(ours, window));
-        other.join();
-    }
     std::printf("Idle again\n");
-    printWakeups("searching, after the switch left", a, b, "goal <= 30 (one per 2 s tick)");
+    measureIdle("searching, after the switch left", "goal <= 30 (one per 2 s tick)");
 
     stop(ours, SIGHUP);
     stop(reference, SIGHUP);

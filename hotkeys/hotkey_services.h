@@ -31,4 +31,10 @@ public:
     virtual void releaseKeys(const std::vector<unsigned>& virtualKeys) = 0;
 };
 
+// For where keys cannot be released, or need not be.
+class NoKeyReleases final : public IKeyInjector {
+public:
+    void releaseKeys(const std::vector<unsigned>&) override {}
+};
+
 }  // namespace sorvane

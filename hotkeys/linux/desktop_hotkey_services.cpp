@@ -5,20 +5,11 @@
 #include <cstdio>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "hotkeys/linux/portal_hotkeys.h"
 
 namespace sorvane {
 namespace {
-
-// Wayland lets no program inject key events into others: XTest through XWayland would reach
-// X11 windows only. Nor is it needed: when the switch takes the keyboard away, the compositor
-// sees its keys go and does not leave them held.
-class NoKeyReleases final : public IKeyInjector {
-public:
-    void releaseKeys(const std::vector<unsigned>&) override {}
-};
 
 void sayHotkeysNeedX11Focus() {
     std::fprintf(stderr,
@@ -45,6 +36,9 @@ HotkeyServices makeDesktopHotkeyServices(const QGuiApplication& app, QDBusConnec
     HotkeyServices services;
     services.hotkeys = std::make_unique<PortalHotkeys>(std::move(bus), std::move(x11.hotkeys),
                                                        std::move(onHotkey), sayHotkeysNeedX11Focus);
+    // Wayland lets no program inject key events into others: XTest through XWayland would
+    // reach X11 windows only. Nor is it needed: when the switch takes the keyboard away, the
+    // compositor sees its keys go and does not leave them held.
     services.keys = std::make_unique<NoKeyReleases>();
     // Still needed: the grabs of the fallback report their presses through it.
     services.eventFilter = std::move(x11.eventFilter);

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <iostream>
 #include <utility>
-#include <vector>
 
 #include "hotkeys/linux/x11_hotkey_event_filter.h"
 #include "hotkeys/linux/x11_hotkeys.h"
@@ -19,11 +18,6 @@ class UnavailableHotkeys final : public IHotkeys {
 public:
     bool registerHotKey(int, unsigned, unsigned) override { return false; }
     void unregisterHotKey(int) override {}
-};
-
-class UnavailableKeyInjector final : public IKeyInjector {
-public:
-    void releaseKeys(const std::vector<unsigned>&) override {}
 };
 
 xcb_window_t rootWindow(xcb_connection_t* connection, Display* display) {
@@ -44,7 +38,7 @@ HotkeyServices makeX11HotkeyServices(const QGuiApplication& app,
         std::cerr << "Sorvane: global hotkeys are not available on this display (X11 is needed)"
                   << std::endl;
         services.hotkeys = std::make_unique<UnavailableHotkeys>();
-        services.keys = std::make_unique<UnavailableKeyInjector>();
+        services.keys = std::make_unique<NoKeyReleases>();
         return services;
     }
     Display* display = x11->display();
@@ -57,7 +51,7 @@ HotkeyServices makeX11HotkeyServices(const QGuiApplication& app,
         services.keys = std::make_unique<XTestKeyInjector>(
             display, [&map](xcb_keysym_t keysym) { return map.keycodesOf(keysym); });
     } else {
-        services.keys = std::make_unique<UnavailableKeyInjector>();
+        services.keys = std::make_unique<NoKeyReleases>();
     }
     return services;
 }

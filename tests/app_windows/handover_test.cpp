@@ -7,6 +7,7 @@
 
 #include "app/windows/application_window.h"
 #include "app/windows/win32_ui_handover.h"
+#include "tests/support/win32_message_pump.h"
 
 namespace sorvane::win32 {
 namespace {
@@ -17,18 +18,6 @@ protected:
         window.addMessageHandler([this](UINT m, WPARAM w, LPARAM l, LRESULT& r) {
             return handover.handleMessage(m, w, l, r);
         });
-    }
-
-    // Takes messages until `done` holds.
-    template <typename Done>
-    void pumpUntil(Done done) {
-        for (int i = 0; i < 500 && !done(); ++i) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&m);
-            }
-        }
     }
 
     ApplicationWindow window{L"Sorvane test host"};
@@ -48,7 +37,7 @@ TEST_F(HandoverTest, TheNotificationRunsOnTheUiThreadWhileTheReaderWaits) {
         });
         returned = true;
     });
-    pumpUntil([&] { return returned.load(); });
+    test::pumpMessagesUntil([&] { return returned.load(); }, 5000);
     reader.join();
     EXPECT_TRUE(result);
     EXPECT_EQ(ranOn, uiThread);
@@ -89,7 +78,7 @@ TEST_F(HandoverTest, ShutDownFromInsideANotificationLetsThatNotificationFinish) 
         });
         returned = true;
     });
-    pumpUntil([&] { return returned.load(); });
+    test::pumpMessagesUntil([&] { return returned.load(); }, 5000);
     reader.join();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(result);

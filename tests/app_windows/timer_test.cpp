@@ -3,6 +3,7 @@
 
 #include "app/windows/application_window.h"
 #include "app/windows/win32_timer.h"
+#include "tests/support/win32_message_pump.h"
 
 namespace sorvane::win32 {
 namespace {
@@ -15,17 +16,6 @@ protected:
         });
     }
 
-    void pumpFor(DWORD ms) {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < ms) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&m);
-            }
-        }
-    }
-
     ApplicationWindow window{L"Sorvane test host"};
     int ticks = 0;
     Win32Timer timer{window.handle(), 7, [this] { ++ticks; }};
@@ -34,18 +24,18 @@ protected:
 TEST_F(TimerTest, TicksWhileEnabledOnly) {
     timer.setIntervalMs(50);
     EXPECT_FALSE(timer.enabled());
-    pumpFor(200);
+    test::pumpMessagesFor(200);
     EXPECT_EQ(ticks, 0);
 
     timer.setEnabled(true);
     EXPECT_TRUE(timer.enabled());
-    pumpFor(400);
+    test::pumpMessagesFor(400);
     EXPECT_GE(ticks, 2);
 
     timer.setEnabled(false);
     EXPECT_FALSE(timer.enabled());
     const int stoppedAt = ticks;
-    pumpFor(200);
+    test::pumpMessagesFor(200);
     EXPECT_EQ(ticks, stoppedAt);
 }
 
@@ -54,7 +44,7 @@ TEST_F(TimerTest, ATickQueuedBeforeTheStopIsDropped) {
     timer.setEnabled(true);
     Sleep(100);  // a WM_TIMER is due now
     timer.setEnabled(false);
-    pumpFor(100);
+    test::pumpMessagesFor(100);
     EXPECT_EQ(ticks, 0);
 }
 

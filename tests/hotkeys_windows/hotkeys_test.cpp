@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hotkeys/windows/win32_hotkeys.h"
+#include "tests/support/win32_message_pump.h"
 #include "ui/windows/main_window.h"
 
 namespace sorvane::win32 {
@@ -34,13 +35,7 @@ protected:
     }
 
     void pumpUntilPressed(std::size_t count) {
-        for (int i = 0; i < 300 && pressed.size() < count; ++i) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-            MSG m;
-            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&m);
-            }
-        }
+        test::pumpMessagesUntil([&] { return pressed.size() >= count; }, 3000);
     }
 
     MainWindow window;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/win32_message_pump.h"
+
 namespace sorvane::test {
 
 namespace {
@@ -143,14 +145,7 @@ CommandOutput runProgram(const std::wstring& arguments, DWORD ms) {
 }
 
 void pumpFor(DWORD ms) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&m);
-        }
-    }
+    pumpMessagesFor(ms);
 }
 
 SorvaneProcess::SorvaneProcess(const std::string& ini) {
