@@ -150,11 +150,22 @@ void runRound(int round, Way way, Moment moment, std::mt19937& random) {
     if (device.joinable()) {
         device.join();
     }
-    // A joined thread has ended, but the kernel may list it a moment longer while it reaps it.
-    for (int i = 0; i < 2000 && threadIds() != before; ++i) {
+    // A joined thread has ended, but the kernel may list it a moment longer while it reaps it:
+    // the round's own threads are waited for, and one listed in `before` that has gone since
+    // (the previous round's watchdog, say) is no fault.
+    const auto startedThisRound = [&] {
+        std::set<pid_t> started;
+        for (const pid_t id : threadIds()) {
+            if (before.count(id) == 0) {
+                started.insert(id);
+            }
+        }
+        return started;
+    };
+    for (int i = 0; i < 2000 && !startedThisRound().empty(); ++i) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_EQ(threadIds(), before) << "a thread outlived the form";
+    EXPECT_EQ(startedThisRound(), std::set<pid_t>{}) << "a thread outlived the form";
 }
 
 // Each moment takes its own test, so that they can run side by side: every round waits for
