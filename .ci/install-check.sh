@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Sorvane's Debian package, installs it with apt as a user would, checks every file,
 # starts the installed program on its own X server, then removes and purges the package and
 # checks that its files are gone. Runs as root, on a machine where sorvane is not installed;

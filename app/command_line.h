@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program was asked to do on its command line. With no arguments it starts in the
 // notification area as always; `switch` sends one command to the switch and ends, so that
 // scripts and the desktop's own keyboard shortcuts can switch without the tray.

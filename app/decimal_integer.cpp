@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/decimal_integer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a whole decimal integer from text typed by the user or stored in the settings file.
 #pragma once
 

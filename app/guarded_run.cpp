@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/guarded_run.h"
 
 #include <exception>

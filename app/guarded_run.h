@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's last line of defence: a failure that escapes everything else is shown to the
 // user and ends the program with a non-zero status, never reported as success.
 #pragma once

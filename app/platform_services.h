@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small services of the platform that the form reaches through interfaces so that its logic
 // runs the same on every system and in tests.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first thing the program does: make sure no other copy of it runs.
 #pragma once
 

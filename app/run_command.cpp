@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/run_command.h"
 
 #include "device/switch_command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Carries out a command line other than the plain start: help, version, or one switch
 // command. Plain C++ over the HID interface, so every platform's entry point can use it.
 #pragma once

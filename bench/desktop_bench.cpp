@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorvane on a real X server (Xvfb) with a real tray host (trayer), against reference programs
 // in the same run:
 //   - start-up (exec to the icon docked in the tray), resident and proportional set size after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/fixture_sysfs.h"
 
 #include <sched.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture sysfs trees for the benchmarks, in the shape that libudev also accepts, and a
 // private mount namespace in which such a tree is /sys (and a folder of links is /dev), so
 // that a program that only knows the real paths, such as hidapi, reads the fixture.

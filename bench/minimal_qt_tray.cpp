@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference for memory, start-up and idle: the least a Qt 6 widgets program with one tray
 // icon can be. A 16 x 16 picture filled with one colour, shown in the tray, and the loop.
 // Given a node, it also writes the 5-byte "switch all" report there on each click: what Qt's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference for click to wire: a bare Xlib client docked in the tray (XEmbed) that writes the
 // 5-byte "switch all" report to the node given as its argument on each primary-button press.
 #include <X11/Xatom.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search cost: one tick of the form's device search (list the present HID interfaces, build
 // their paths, match the switch) over the real hidraw layer, against hidapi's
 // hid_enumerate(0, 0) over the same devices, in alternating rounds of the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the benchmarks: a monotonic clock in microseconds and medians.
 #pragma once
 

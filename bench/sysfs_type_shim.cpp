@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/sysfs_type_shim.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libudev accepts a device folder only when the file system under it says it is sysfs. A
 // fixture tree lives on an ordinary file system, so inside the benchmark (and only there) the
 // statfs calls that look at the fixture's file system answer "sysfs" instead. Nothing else

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a Windows program needs a DLL of the compiler's runtime (libstdc++, libgcc,
 # winpthread): the exes are to run alone, beside nothing but the system's own DLLs.
 #   cmake -DOBJDUMP=... -DPROGRAMS="a.exe;b.exe" -P check_static_imports.cmake

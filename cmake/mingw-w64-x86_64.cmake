@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles for 64-bit Windows with mingw-w64 (posix threads). Test programs run under
 # Wine through tools/wine-run.sh.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Test programs of the Windows build run under Wine (the toolchain files name
 # tools/wine-run.sh as the emulator). Each program is one CTest test: starting a Wine
 # process per case would cost more than the cases themselves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID operations the device link relies on: list the present HID interfaces with a
 // device path each, open a path, query ids and strings, write one output report and block
 // on reading one input report. Each platform provides one implementation; tests use a fake.

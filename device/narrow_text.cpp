@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/narrow_text.h"
 
 #ifdef _WIN32

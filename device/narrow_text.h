@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrow text is the platform's own 8-bit text: UTF-8 on Linux, the ANSI code page on
 // Windows. Device strings arrive as UTF-16.
 #pragma once

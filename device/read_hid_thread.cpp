@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/read_hid_thread.h"
 
 #include <chrono>

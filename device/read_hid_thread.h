@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TReadHIDThread: waits for the switch's input reports on its own thread and hands each one
 // to its host, or tells it the switch is gone when a read fails.
 #pragma once

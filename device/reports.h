@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 5-byte output reports the switch understands and the input reports it sends back.
 #pragma once
 

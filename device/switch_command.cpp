@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/switch_command.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One switch command sent on its own, outside the running program: find the switch the way
 // the search does, open it, write the one report and close it again. It touches nothing of a
 // running copy, whose own handles stay open and keep working.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the switch is told apart from every other HID interface: by its device path.
 #pragma once
 

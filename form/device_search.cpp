@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timer-driven search for the switch among the present HID interfaces, and the
 // connection that follows a match.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When Sorvane ends: Exit from the tray menu, close requests to the main window, and close
 // requests from other programs.
 #include "form/main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three Ctrl+Alt+digit hotkeys: loading and registering them, keeping the three digits
 // apart when the user picks one, telling the user which of them work, and what a press does.
 #include <chrono>

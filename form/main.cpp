@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's life and its log.
 #include "form/main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TUSBHIDForm: the hidden main window of Sorvane and the program's logic. It holds the state
 // of the device link and every handler; it reaches the world through the interfaces it is
 // given, and the platform forwards timer ticks, clicks, hotkeys and close requests to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the reader thread reports, dealt with on the UI thread while the reader waits.
 #include "form/main.h"
 

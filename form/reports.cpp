@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sending the 5-byte output reports to the switch.
 #include "form/main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's own handlers: the switch buttons, the tray icon and its menu, and the
 // diagnostic panel.
 #include "app/decimal_integer.h"

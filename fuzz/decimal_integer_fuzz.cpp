@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal fields of the diagnostic panel and the settings file's values, against a plain
 // reference: blanks around, an optional sign, decimal digits, within an int.
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a fuzz target does when a property of its parser does not hold: it stops at once with
 // the reason, so that libFuzzer keeps the input as a crash.
 #pragma once

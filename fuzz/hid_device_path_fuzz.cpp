@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device paths and hidraw node names: a path this layer accepts names exactly one node and
 // collection, and every path it makes is accepted again. The first ten bytes also make a path
 // from fields; the whole input is then parsed as a path and as a node name.

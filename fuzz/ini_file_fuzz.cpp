@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file as the user or another program may have left it. Whatever it holds,
 // reading the hotkeys must not fault, and storing one hotkey must read back, before and
 // after the file is written and opened again, without changing the other two.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the seed corpora under fuzz/corpus/: the switch's real descriptors, the uevent and
 attributes of its sysfs tree as the kernel prints them, its device paths, settings files and
 panel values. Run it again after changing a seed here; the files are committed."""

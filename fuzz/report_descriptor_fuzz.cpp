@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Report descriptors come from the device. Any bytes must parse without a fault, and what the
 // interface listing makes of the result must hold together: each listed collection has a path
 // that leads back to it, and a collection's reader never passes over one of its own ids.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private folder for the files one fuzz target writes, made once per process under
 // $TMPDIR (best a tmpfs: the targets write files on every run) and removed at exit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sysfs attribute text: the numbers the kernel prints, the HID_ID line of a uevent and the
 // device strings. The first byte picks the parser; the rest is the text. The number parsers
 // are checked against a plain reference, the text conversion by converting back.

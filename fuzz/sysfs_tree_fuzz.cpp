@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole hidraw node as sysfs and /dev show it, with every attribute the layer reads taken
 // from the input: the HID device's uevent and report descriptor, the USB interface's number,
 // the USB device's ids, interface count, version and strings, and the input report that a

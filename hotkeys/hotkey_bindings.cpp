@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/hotkey_bindings.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three global hotkeys: their ids, the keys that store their digits and their targets.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System-wide hotkeys and injected key releases, in the virtual-key codes of the keyboard
 // (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
 #pragma once

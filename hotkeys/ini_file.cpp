@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/ini_file.h"
 
 #include "app/decimal_integer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small INI file: "[Section]" lines, then "Key=Value" lines. Read whole when opened and
 // written back whole, through a temporary file, when released after a change, so the file on
 // disk is never half-written. Section and key names compare without regard to case, as

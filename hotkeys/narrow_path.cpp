@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/narrow_path.h"
 
 #ifdef _WIN32

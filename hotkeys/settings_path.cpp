@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/settings_path.h"
 
 #include "hotkeys/narrow_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the hotkey settings file lives.
 #pragma once
 

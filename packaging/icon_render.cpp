@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packaging/icon_render.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the program's SVG artwork into the fixed-size PNG icons that icon themes hold.
 #pragma once
 

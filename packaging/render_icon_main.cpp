@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sorvane_render_icon SVG SIZE PNG: the build-time tool that makes the PNG icons of the icon
 // theme from the SVG artwork. Run it with QT_QPA_PLATFORM=offscreen: it needs no display.
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds a Release build of Sorvane and its benchmarks (in build-bench/) and prints each figure
 # beside its reference, measured in the same run:
 #

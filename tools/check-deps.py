@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks that tools/deps.sh installs every Debian package that the build, the tests and the
 package check take files from.
 

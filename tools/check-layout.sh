@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks how the source folders depend on each other, from their #include lines:
 # - the core folders (app, device, hotkeys, ui, form) include no platform code, and their
 #   dependencies form no circle;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building (deps.sh build), testing (deps.sh test), the
 # package check (deps.sh package, for .ci/install-check.sh) or the benchmarks (deps.sh bench,
 # for tools/bench.sh) need, and only those that are

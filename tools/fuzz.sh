@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Long fuzzing runs, one target at a time at low priority: builds the fuzz targets (clang,
 # libFuzzer, ASan, UBSan) in build-fuzz and runs each over its seed corpus plus what earlier
 # runs found (build-fuzz/fuzz/found/), then prints executions, executions per second and any

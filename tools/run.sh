@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Sorvane and starts it as the current user.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The long reliability runs, beyond what the test command does: the device link through many
 # unplug/replug cycles on a real kernel in the usb lab, and rounds of copies of the program
 # started together on their own X server. Both print their figures.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds Sorvane and runs every test: the normal build (core, Qt
 # view under the offscreen platform, X11 and tray under Xvfb, hidraw on fixture trees and on
 # a real kernel in the USB lab), the parsers again under AddressSanitizer and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Sorvane for Windows (x86 and x64, static, mingw-w64) and runs the tests under
 # Wine, headless: one Xvfb, one persistent wineserver, a prefix under build-windows-wine.
 #   tools/windows-tests.sh            # both architectures

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows test program under Wine; the Windows build's emulator for CTest.
 # Usage: wine-run.sh PROGRAM.exe [ARGS...]
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printf-style formatting into a std::string, so that no log entry can overrun a buffer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the form needs of its window, controls and tray icon. The form owns the logic; a view
 // only draws the controls and forwards what the user does to the form's handlers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/close_requests.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Requests from outside the program to close it, and the end of the desktop session.
 #pragma once
 

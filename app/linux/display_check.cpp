@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/display_check.h"
 
 #include <xcb/xcb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether there is a display to start on, asked before Qt, which would abort without one.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ends the program quietly with exit code 0 when its X display goes away: the end of the
 // desktop session, not an error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/hid_roots.h"
 
 #include <cstdlib>

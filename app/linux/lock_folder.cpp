@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/lock_folder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The folder where this user's instance locks live, chosen so that no other local user can
 // create, replace or remove a lock file in it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorvane on Linux: the process guard, the application, the hidden main window and the loop.
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/named_lock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named, per-user locks that vanish with their process: the single-instance guards.
 #pragma once
 

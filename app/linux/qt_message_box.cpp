@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/qt_message_box.h"
 
 #include <QMessageBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's two dialogs: the close question and the error box.
 #pragma once
 

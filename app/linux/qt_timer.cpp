@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/qt_timer.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search timer: a repeating QTimer behind the core's timer interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/linux/qt_ui_handover.h"
 
 #include <QMetaObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread's blocking hand-over of its notifications to the UI thread.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Notices for the user on standard error: the log panel is hidden, and a desktop session
 // keeps what a program writes there (the journal, ~/.xsession-errors).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/application_window.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's hidden window, of class "TApplication", whose text is the application's
 // title. A later copy finds the running one by it, and other programs ask the application to
 // close by posting to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorvane on Windows: a command (switch, help, version), or the process guard, the
 // application window, the hidden main window with the tray icon, the form and the message
 // loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/message_loop.h"
 
 namespace sorvane::win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application's message loop. Every message posted to one of the application's windows
 // passes `discard` before it is dispatched: that is where the application's message filter
 // sees close and destroy requests posted by other programs.

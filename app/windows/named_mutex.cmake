@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The single-instance mutexes on Windows. Included from the top level, so that
 # app/windows/CMakeLists.txt stays the window code's own; the program links
 # sorvane_win32_instance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/named_mutex.h"
 
 #include <utility>

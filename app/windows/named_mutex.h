@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance guards on Windows: named mutexes, which the system removes when the
 // last process that holds a handle to one ends, crash included.
 #pragma once

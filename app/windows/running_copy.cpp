@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/running_copy.h"
 
 namespace sorvane::win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window side of the title guard: this copy gives way to a program already running under
 // the same title and brings that program's application window forward.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/session_end.h"
 
 namespace sorvane::win32 {

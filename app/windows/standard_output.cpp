@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/standard_output.h"
 
 namespace sorvane::win32 {

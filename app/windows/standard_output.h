@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text for the person or script that started a command (`sorvane switch`, `--help`,
 // `--version`). Sorvane is a windowed program with no console of its own: its text goes to
 // the standard handles it was given (a pipe or a file, when a script redirects them), and

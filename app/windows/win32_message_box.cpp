@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/win32_message_box.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's only dialogs: the "Really Close??" question and the error box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search timer on Windows: SetTimer on the main window, whose WM_TIMER messages are the
 // ticks.
 #pragma once

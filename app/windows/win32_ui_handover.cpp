@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/windows/win32_ui_handover.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread's blocking hand-over of its notifications to the UI thread: SendMessage
 // of a private message to the main window, which runs the notification in its window
 // procedure while the reader waits.

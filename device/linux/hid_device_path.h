@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device paths in the shape Windows gives HID interfaces, so that the device search matches
 // them the same way on both platforms:
 //   \\?\hid#vid_2101&pid_1407&mi_01&col02#hidraw1&0002#{4d1e55b2-f16f-11cf-88cb-001111000030}

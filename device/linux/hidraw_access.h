@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID operations over the kernel's hidraw interface, with everything about a device
 // read from sysfs. The roots of /sys and /dev are parameters so that tests can point them at
 // a fixture tree.

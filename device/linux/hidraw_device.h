@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One open hidraw node: blocking report I/O that another thread can interrupt.
 //
 // close() on a descriptor does not wake a thread blocked in read() on Linux, and closing it

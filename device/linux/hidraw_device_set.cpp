@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/hidraw_device_set.h"
 
 #include "device/linux/hidraw_listing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scan's snapshot of the HID interfaces behind the hidraw nodes.
 #pragma once
 

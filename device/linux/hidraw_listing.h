@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a hidraw node is listed as HID interfaces: once per top-level collection of its report
 // descriptor, as Windows lists them, or once when there is at most one.
 #pragma once

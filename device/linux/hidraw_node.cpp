@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/hidraw_node.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One hidraw node as sysfs describes it. Everything is found by walking up from the node's
 // HID device: its parent is the USB interface when it has a bInterfaceNumber, and that
 // interface's parent the USB device. No fixed path prefix is assumed, since the bus above

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/report_descriptor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the HID layer needs to know from a report descriptor: its top-level Application
 // collections, in order, and the report ids each one uses. The descriptor comes from the
 // device, so the parser trusts nothing in it: it never reads past the buffer, skips what it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/sysfs_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading sysfs attributes without trusting them: a size cap, regular files only, and
 // parsers for the number formats the kernel prints.
 #pragma once

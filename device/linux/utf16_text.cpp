@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/utf16_text.h"
 
 #include <cstdint>

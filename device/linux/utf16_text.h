@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device strings as the HID interface hands them over: UTF-16, limited in length.
 #pragma once
 

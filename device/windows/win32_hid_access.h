@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HID operations over the Windows HID stack: SetupAPI for the present interfaces, the HID
 // class library for ids and strings, and overlapped file I/O for the reports.
 #pragma once

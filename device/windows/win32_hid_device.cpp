@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/windows/win32_hid_device.h"
 
 namespace sorvane {

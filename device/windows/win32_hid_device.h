@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One open HID interface: a file handle opened for overlapped I/O, so that a read waiting for
 // a report can also be woken by interrupt(), from any thread.
 #pragma once

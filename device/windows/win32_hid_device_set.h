@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scan's set of present HID interfaces, from SetupAPI.
 #pragma once
 

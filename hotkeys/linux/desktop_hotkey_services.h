@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hotkey services that suit the desktop session: on X11, grabs and XTest releases as
 // always; in a Wayland session, the desktop's GlobalShortcuts portal, falling back to the X11
 // grabs through XWayland where the desktop offers none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/portal_hotkeys.h"
 
 #include <QDBusArgument>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hotkeys of a Wayland session, asked of the desktop through the XDG desktop portal's
 // GlobalShortcuts interface: Wayland lets no program grab keys for the whole desktop, so the
 // desktop binds them and tells us when one is pressed.

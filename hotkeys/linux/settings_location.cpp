@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/settings_location.h"
 
 #include <pwd.h>

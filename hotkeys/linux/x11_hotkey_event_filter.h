@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hands the hotkey presses that reach the application's X connection to a callback.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hotkey services of the running Qt application on Linux.
 #pragma once
 

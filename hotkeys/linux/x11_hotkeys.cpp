@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/x11_hotkeys.h"
 
 #include <algorithm>

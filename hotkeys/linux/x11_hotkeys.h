@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Global hotkeys on X11: passive key grabs on the root window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/x11_keyboard_map.h"
 
 #include <X11/keysym.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the X server's keyboard looks like right now: which keycodes carry a keysym, and which
 // modifier bits Alt and the lock keys sit on. Both change with the layout, so neither is
 // hard-coded: a new map is read after every mapping change.

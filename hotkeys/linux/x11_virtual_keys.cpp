@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/x11_virtual_keys.h"
 
 #include <X11/keysym.h>

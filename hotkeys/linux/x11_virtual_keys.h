@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual keys of the hotkey code as X keysyms.
 #pragma once
 

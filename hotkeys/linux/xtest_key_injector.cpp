@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/linux/xtest_key_injector.h"
 
 #include <X11/Xlib-xcb.h>

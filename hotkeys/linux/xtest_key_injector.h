@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Injected key releases on X11, through the XTest extension.
 #pragma once
 

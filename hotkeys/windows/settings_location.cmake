@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Where the settings file lives on Windows. Included from the top level, so that
 # hotkeys/windows/CMakeLists.txt stays the hotkey code's own; the program links
 # sorvane_win32_settings_location.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/windows/settings_location.h"
 
 #include <windows.h>

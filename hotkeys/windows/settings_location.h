@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where this copy of Sorvane keeps its hotkey settings on Windows.
 #pragma once
 

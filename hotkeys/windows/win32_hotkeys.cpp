@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hotkeys/windows/win32_hotkeys.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System-wide hotkeys on Windows: RegisterHotKey for the main window, whose WM_HOTKEY messages
 // become the form's hotkey handler calls.
 #pragma once

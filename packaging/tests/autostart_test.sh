@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Tests sorvane-autostart as a user runs it, from a copy laid out as installed:
 # <prefix>/bin/sorvane-autostart beside <prefix>/share/applications/sorvane.desktop.
 #

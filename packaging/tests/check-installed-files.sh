@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks an installed Sorvane: every file where the system looks for it, whole and with the
 # right mode, and nothing else installed.
 #

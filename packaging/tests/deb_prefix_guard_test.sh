@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program knows it is installed by the folder it was built for, so a Debian package (which
 # installs under /usr) made from a build for another prefix would hold a program that keeps
 # its settings in the wrong place. cpack must refuse such a build, and say how to do it right.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon renderer over the real artwork and small SVG fixtures, on Qt's offscreen platform.
 #include <gtest/gtest.h>
 

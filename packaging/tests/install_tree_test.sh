@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a scratch root, as `cmake --install` does on a machine, and checks
 # that every file lands where the system looks for it, and nothing else.
 #

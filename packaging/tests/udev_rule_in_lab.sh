@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs inside the usb lab guest (busybox sh, as root, the switch plugged in), with udevadm,
 # the system's udev rules (rules.d) and the rule under test (in rule/) in /payload.
 # Asks the rules engine (udevadm test: udev's rules without the daemon) what it would do with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the udev rule on a real kernel: the usb lab boots a qemu guest in which the switch
 # is a real USB device, and this machine's udevadm and udev rules judge its hidraw nodes there.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Windows icons from our own artwork (packaging/sorvane.svg) and writes them to
 # ui/windows/icons/, where they are kept in git: a cross build cannot run the Linux renderer.
 #   sorvane-online.ico   full colour: the program's icon and the tray's "on line" image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Close requests by real signals sent to this process, taken on the UI thread.
 #include <gtest/gtest.h>
 #include <signal.h>

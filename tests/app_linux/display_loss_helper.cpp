@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small Qt program for the display-loss test: it runs on the X display it is given until
 // that display goes away.
 //   display_loss_helper            with the program's watch (CloseRequests)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Losing the X display ends the program with exit code 0 and no error: a real Xvfb is killed
 // under a child process running a small Qt program.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance locks, across real processes and real folders.
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs Qt-based tests on the offscreen platform, with the close signals blocked from the start
 // as the program does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two dialogs, on real widgets, answered as a user would.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the event loop in tests on Qt's offscreen platform.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search timer over a real QTimer.
 #include <gtest/gtest.h>
 

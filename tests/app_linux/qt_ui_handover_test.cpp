@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's blocking hand-over to the UI thread, with real threads and Qt's event loop.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes and scratch folders for the tests of the application services.
 #pragma once
 

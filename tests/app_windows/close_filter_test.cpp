@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop's filter sees close and destroy requests posted to the application's
 // windows before they are dispatched; the application window swallows the ones let through;
 // the session's end is agreed to; and the title guard's window search.

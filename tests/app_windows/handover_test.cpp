@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader's hand-over to the UI thread: the notification runs on the UI thread while the
 // reader waits, and shutDown() lets a waiting reader go once the loop has ended.
 #include <gtest/gtest.h>

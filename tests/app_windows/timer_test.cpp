@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search timer: SetTimer on the main window, ticks only while enabled.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line and the one-shot switch command over the fake HID layer.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search for the switch: what a scan logs, what it matches and what a connection does.
 #include <algorithm>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form over fakes of every platform service, as the tests of its logic use it.
 #pragma once
 

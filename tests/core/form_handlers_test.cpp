@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's buttons, the tray icon, the menu and the diagnostic panel's Write and Echo.
 #include "form_fixture.h"
 

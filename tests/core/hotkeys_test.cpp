@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three hotkeys: what start-up registers from the settings file, how a pick in a digit
 // box keeps the digits apart, and what a press sends.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file's own code: reading what people and other programs write, and writing
 // it back whole.
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader thread: input reports, a lost device, a rescan of the open switch, and exit
 // while a read waits. The test's own thread plays the UI thread.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up order and guards, and the three ways Sorvane is asked to end.
 #include <stdexcept>
 

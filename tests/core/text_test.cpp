@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Narrow text from device strings, and decimal integers from typed text.
 #include <gtest/gtest.h>
 

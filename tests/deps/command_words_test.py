@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The dependency check's reading of shell scripts: which words are commands it must find a
 package for, and which are data, comments, builtins or the script's own functions.
 

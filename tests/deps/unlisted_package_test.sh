@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The dependency check must fail on this machine, where every package is installed, as soon as
 # a package that the build or the tests use is missing from a list in tools/deps.sh, and say
 # which package, who needs it and what to add. Each case runs the check against a copy of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search, the connection and the reader over the real hidraw layer: a fixture sysfs tree
 // in the kernel's shape, and a pseudo-terminal as the switch's node.
 #include <gtest/gtest.h>

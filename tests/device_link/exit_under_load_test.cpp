@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ending Sorvane while the device link is busy, over the real hidraw layer: the three ways out
 // (Exit from the tray menu, a close request answered Yes, the end of the session), each taken
 // while the reader waits in its read, while it hands a report to a busy UI thread, and while

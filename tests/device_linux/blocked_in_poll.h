@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a thread of this process sits in poll() right now, read from /proc: lets a test
 // wait until a reader really waits before it acts, instead of guessing with a sleep.
 #pragma once

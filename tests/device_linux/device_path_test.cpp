@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device/linux/hid_device_path.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a test program inside the usb lab (a qemu guest with the switch as a real USB
 # device). Usage: run-usblab.sh LAB_DIR PROGRAM [TIMEOUT_S [ARGUMENTS...]]
 # Without the lab this is a skip (exit 77), except in CI, where it is a failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/device_linux/sysfs_fixture.h"
 
 #include <fcntl.h>

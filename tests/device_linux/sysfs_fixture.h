@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A throw-away sysfs and /dev tree in the shape the kernel makes, for tests of the hidraw
 // layer and of the whole device search:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs inside the usb lab's guest, against the emulated switch on a real kernel: lists the
 // HID interfaces through HidrawAccess with the real /sys and /dev, checks the switch's paths,
 // identity and data path, and that unplugging ends a waiting read. Prints one line per

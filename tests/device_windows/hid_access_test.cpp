@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Win32 HID layer over Wine's own HID stack, whose two virtual devices (a mouse and a
 // keyboard, vendor 845e) stand in for present interfaces.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Device strings become text of the ANSI code page on Windows. Wine's code page follows the
 // locale; Windows-1252 is the one these cases are written for.
 #include <gtest/gtest.h>

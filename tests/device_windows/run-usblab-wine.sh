@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the Win32 HID probe under Wine inside the usb lab (a qemu guest with the switch as a
 # real USB device). Usage: run-usblab-wine.sh LAB_DIR PROBE.exe
 # Without the lab this is a skip (exit 77), except in CI, where it is a failure.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs in the usb lab's guest (busybox sh), in Wine mode: starts the probe under Wine,
 # unplugs and plugs the switch when it asks for it, and checks the device side's log.
 #   run-lab.sh --wine usblab-wine.sh device_windows_usblab_probe.exe

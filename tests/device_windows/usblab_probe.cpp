@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs under Wine inside the usb lab's guest, where the switch is a real USB device: the
 // form's search, connection and reader over the real Win32 HID layer, with fakes for the
 // view, the timer and the other platform services. tests/device_windows/usblab-wine.sh

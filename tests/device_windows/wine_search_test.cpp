@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's device search over the real Win32 HID layer: Wine lists its own two virtual
 // devices, neither is the switch, and the log says so as it would on a machine without it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A HID layer in memory: a list of interfaces for the search to find, handles that record
 // what is written, and a read that blocks until the test gives it a report, unplugs the
 // device, or closes the handle.

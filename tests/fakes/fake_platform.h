@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every platform service of the form as a fake, but the HID layer, which each test brings:
 // a FakeHid, the real hidraw layer over a fixture tree, or Windows' over the lab's switch.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fakes of the small platform services: timer, hand-over to the UI thread, message box,
 // instance locks, hotkeys and injected key releases.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A view that keeps the controls' states in memory, for tests of the form without a display.
 #pragma once
 

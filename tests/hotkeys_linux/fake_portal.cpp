@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the XDG desktop portal's GlobalShortcuts on a (private) session bus, for tests:
 // CreateSession and BindShortcuts answer through Request objects as the real portal does,
 // sessions can be closed, and a test asks it to report a shortcut as pressed. Every call it

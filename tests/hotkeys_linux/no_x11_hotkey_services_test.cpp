@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Without X11 (here Qt's offscreen platform) the program runs on with hotkeys that never
 // register and releases that do nothing, and says so once.
 #include <gtest/gtest.h>

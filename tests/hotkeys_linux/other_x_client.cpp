@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/hotkeys_linux/other_x_client.h"
 
 #include <xcb/xcb_keysyms.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another program on the same X display, for the hotkey tests: it grabs keys, holds keys down
 // with XTest, reads which keys are down and changes the keyboard's maps.
 #pragma once

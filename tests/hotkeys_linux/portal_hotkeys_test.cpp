@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hotkeys of a Wayland session through a portal played by fake_portal on a private
 // session bus: what is bound, a press that reaches the switch (a fixture tree whose node is a
 // pseudo-terminal) after the hotkey's wait, a re-bind after a digit change, and the fallback

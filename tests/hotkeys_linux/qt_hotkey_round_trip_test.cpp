@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole way on a real Qt application on X11: a press from another client reaches the
 // callback through the application's own connection, and the releases work from there.
 #include <X11/keysym.h>

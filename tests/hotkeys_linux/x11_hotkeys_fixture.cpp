@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/hotkeys_linux/x11_hotkeys_fixture.h"
 
 #include <cstdlib>

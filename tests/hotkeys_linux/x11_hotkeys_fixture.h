@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private Xvfb, another client on it, and Sorvane's hotkeys over a connection of their own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Who holds a combination: the grabs of X11Hotkeys as another X client sees them.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

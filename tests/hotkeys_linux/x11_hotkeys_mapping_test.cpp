@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grabs follow the keyboard when its keymap or modifier map changes.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key presses sent with XTest by another client, as X11Hotkeys and its event filter see them.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Injected releases: another client holds keys down with XTest, Sorvane's own Xlib connection
 // releases them, and the other client reads the keyboard.
 #include "hotkeys/linux/xtest_key_injector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RegisterHotKey for the main window, a real Ctrl+Alt+digit typed with keybd_event reaching
 // the handler, and the releases that leave no key down.
 #include <gtest/gtest.h>

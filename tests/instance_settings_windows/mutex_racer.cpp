@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A helper process for the named mutex tests: waits for the start signal, tries the mutex once
 // as the process guard does, says it has tried, and keeps what it got until it is told to end.
 //   mutex_racer NAME TAG     (TAG names the test's events: TAG-go, TAG-tried, TAG-finish)

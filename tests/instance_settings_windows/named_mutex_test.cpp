@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-instance guards over real named mutexes, across real processes under Wine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the settings file goes on Windows: beside a portable copy, per user for a copy under
 // Program Files.
 #include <gtest/gtest.h>

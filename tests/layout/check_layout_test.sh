@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The layout check passes on the source tree, and fails on small trees that break each rule.
 set -euo pipefail
 check=$1

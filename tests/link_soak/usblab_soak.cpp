@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plug/unplug soak: runs inside the usb lab's guest, where the switch is a real USB device
 // on a real kernel. The form drives the device link over the real hidraw layer, with a fake
 // view, timer and UI hand-over, and this program ticks the search timer itself. Each cycle

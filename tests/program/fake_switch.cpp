@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays the switch for the real program: a sysfs-shaped fixture tree with the switch's two
 // interfaces, whose control node is a pseudo-terminal. Writes the tree's root to <ready-file>
 // once it is there, then prints every 5-byte report the program writes, one line each in

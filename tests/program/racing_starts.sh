@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Several copies of the real sorvane program started at the same moment, round after round,
 # on their own X server: in each round exactly one copy runs (it holds the hotkeys) and every
 # other copy ends promptly with exit code 0. The survivor is then killed with SIGKILL, as a

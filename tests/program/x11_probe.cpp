@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second X client for the program's tests: checks whether a Ctrl+Alt+key combination is
 // free, and asks a window to close the way a window manager does.
 //

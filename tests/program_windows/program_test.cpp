@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorvane under Wine, as other programs and the user meet it.
 #include <gtest/gtest.h>
 

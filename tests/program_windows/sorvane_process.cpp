@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sorvane_process.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A copy of sorvane.exe started by a test in a folder of its own, and what the test reads
 // of it from outside: its windows, its log, its question box, its exit.
 #pragma once

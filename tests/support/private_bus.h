@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private D-Bus session bus for tests: its own dbus-daemon on a socket in a scratch folder,
 // with no services to start on demand, so only what a test puts on it answers there.
 #pragma once

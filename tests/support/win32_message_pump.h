@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handles the messages sent and posted to this thread's windows while a Windows test waits.
 #pragma once
 

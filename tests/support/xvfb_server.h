@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private X server for tests: each XvfbServer runs its own Xvfb on a display that Xvfb picks
 // itself, so tests never fight over a display number or see another test's keys and grabs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the desktop tests on a real X server: a private Xvfb, Qt's xcb platform, and a tray host
 // started by the tests themselves.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hidden diagnostic panel: Start/Stop, the manual five-byte Write, and the log box.
 #include <QAbstractButton>
 #include <QComboBox>

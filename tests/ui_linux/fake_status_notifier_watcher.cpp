@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plays a desktop's StatusNotifierWatcher on a (private) session bus, for tests: it says that a
 // host (a panel that shows items) is there, so that Qt puts the tray icon on D-Bus as a
 // StatusNotifierItem, and it prints every item that registers, one line each:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the view's tests on real widgets without a display: Qt's offscreen platform.
 #include <gtest/gtest.h>
 

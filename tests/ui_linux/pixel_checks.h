@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading pictures the way a person would: is there colour in it, or only grey.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon and the window on a real X server with a real tray host: the icon docks, turns
 // from grey to colour when the switch connects, and takes the user's clicks; the window is
 // shown at its size and refuses the window manager's close.

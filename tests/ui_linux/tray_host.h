@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A notification area for the tests' private X server: trayer, an XEmbed tray host that needs
 // no window manager. It runs for as long as the object lives, and also ends with the test
 // process if that dies first.

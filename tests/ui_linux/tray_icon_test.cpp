@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon and its menu as the view sets them up, and the two pictures drawn from the
 // program's SVG.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon where the desktop shows StatusNotifierItems instead of an XEmbed tray (KDE,
 // GNOME with the AppIndicator extension, most Wayland desktops): a fake watcher on a private
 // session bus says a host is there, and the test reads the item over D-Bus the way a panel

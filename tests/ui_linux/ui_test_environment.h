@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a Qt test process sets up around its QApplication.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the user does to the window and the tray icon, through the real form to the fakes:
 // switch commands, showing and hiding the window, close requests, Exit and the digit lists.
 #include <QtTest/qtestspontaneevent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Qt view with the real form behind it, the platform services faked: what the user
 // does to the widgets goes through the form to the fake device, hotkeys and message box.
 #pragma once

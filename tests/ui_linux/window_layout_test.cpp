@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window as the user sees it: where each control is, what it says, which are hidden, the
 // focus order, and the window's own frame and colours.
 #include <QAbstractButton>

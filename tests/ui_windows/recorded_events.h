@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's actions as the view forwards them, written down in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tray icon against the real Shell_NotifyIconW, with every call recorded: added once,
 // changed only when the image changes, added again for a new taskbar, removed at the end;
 // and the click and the menu.

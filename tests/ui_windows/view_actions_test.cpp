@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view as the form and the user use it: clicks, the user's digit picks against the code's
 // selections, texts, the log, showing and hiding, and a close request.
 #include <gtest/gtest.h>

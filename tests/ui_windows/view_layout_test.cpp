@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window as built: where each control sits, what it shows, and the window's frame,
 // at 96 dpi and scaled for 150 %.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's picture, drawn from the SVG that is also the desktop icon: one icon in full
 // colour for the tray while the switch is on line, and the same picture greyed while it is not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: a small fixed window, hidden until the user asks for it, with the switch
 // buttons and the hotkey digit boxes, plus the controls of the diagnostic panel, which exist and
 // work but are never shown. It only builds and places the controls; wiring them to the form is

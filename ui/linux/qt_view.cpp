@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/linux/qt_view.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt view of the form: the main window, its controls and the tray icon. It draws, keeps the
 // log, and forwards what the user does to the form's handlers; the form holds all state.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/linux/tray_icon.h"
 
 #include "ui/linux/artwork.h"

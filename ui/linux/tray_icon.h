@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The notification-area icon: always shown, with the on-line or off-line picture, the tooltip
 // "Sorvane" and the menu "Setting" / "Exit". It only draws; the view connects its clicks.
 #pragma once

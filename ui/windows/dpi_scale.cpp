@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/windows/dpi_scale.h"
 
 namespace sorvane::win32 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window is laid out in pixels at 96 dots per inch and scaled to the monitor's density,
 // so that it stays crisp (and not stretched by the system) at 150 % and 200 %.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/windows/main_window.h"
 
 #include <commctrl.h>

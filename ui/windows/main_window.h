@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: a small fixed window of class "TUSBHIDForm", hidden until the user asks for
 // it, with the switch buttons and the hotkey digit boxes, plus the controls of the diagnostic
 // panel, which exist and work but are never shown. It builds and places the controls at the

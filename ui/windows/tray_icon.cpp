@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/windows/tray_icon.h"
 
 #include <cwchar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The icon in the notification area: two images of the same glyph (on line in full colour, off
 // line greyed), the tooltip "Sorvane", a left click, and the menu "Setting" / "Exit" opened
 // where the right button is released. It comes back by itself when Explorer restarts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/windows/wide_text.h"
 
 #include <windows.h>

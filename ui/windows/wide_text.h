@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controls hold wide text; the form, the device layer and the log speak narrow text in the
 // system's ANSI code page. These convert at the view's edge.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where every control of the main window sits, what it shows and which font it uses, in
 // pixels at 96 dpi. The order of the table is the order of creation, and so the keyboard
 // focus order of the visible controls.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows installer under Wine: makes it with cpack, installs for the user silently with
 # the start at log-in, checks the program, the Start menu entry, the uninstall entry and the
 # Run value; installs again without the start at log-in (the Run value goes); uninstalls and
