@@ -67,6 +67,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return {};
     }
     const std::string& first = arguments.front();
+    // A desktop that restores a saved session starts its programs with the restart command
+    // Qt gave it: `-session <id>` (Qt also takes `--session`). Sorvane keeps no state of its
+    // own in the session and asks not to be restarted, but one that is restarted anyway starts
+    // as usual; the single-copy guard keeps it from running twice beside autostart's.
+    if (arguments.size() == 2 && (first == "-session" || first == "--session") &&
+        !arguments[1].empty()) {
+        return {};
+    }
     if (first == "switch") {
         return parseSwitch(arguments);
     }

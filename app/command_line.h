@@ -11,7 +11,7 @@
 namespace sorvane {
 
 enum class CommandKind {
-    RunTray,     // no arguments: the program as it always was
+    RunTray,     // no arguments (or a restored session's -session <id>): the tray program
     Switch,      // switch kvm|audio|all [--now]
     Help,        // --help
     Version,     // --version

@@ -6,6 +6,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -48,6 +49,33 @@ std::vector<int> takePendingSignals(int fd) {
     }
 }
 
+// A quit asked of the application from outside: the session manager's Die, which Qt's xcb
+// platform turns into a QEvent::Quit sent to the application. The program's own end never
+// looks like this: it leaves the loop with QCoreApplication::exit, which sends no such event.
+class QuitWatch : public QObject {
+public:
+    explicit QuitWatch(std::function<void()> onQuit) : onQuit_(std::move(onQuit)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+            onQuit_();
+            return true;  // the program ends its own way, through the form
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onQuit_;
+};
+
+// Sorvane keeps nothing in the session, and must not be started again when a desktop restores
+// one: autostart already starts it. The hint is read when the save request has been answered.
+// Nothing here may interact: a question would hold the log-out up.
+void answerSaveRequest(QSessionManager& manager) {
+    manager.setRestartHint(QSessionManager::RestartNever);
+}
+
 }  // namespace
 
 void CloseRequests::blockSignalsEarly() {
@@ -77,13 +105,14 @@ CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
     }
 
     if (auto* const app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // Qt cannot tell the session's end from a checkpoint, so a "save session now" of the
-        // session manager ends the program too; at the real end the manager's Die message
-        // would quit the event loop anyway.
         commitData_ = QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                                       [this](QSessionManager&) { endSession(); });
+                                       &answerSaveRequest);
         saveState_ = QObject::connect(app, &QGuiApplication::saveStateRequest, app,
-                                      [this](QSessionManager&) { endSession(); });
+                                      &answerSaveRequest);
+    }
+    if (auto* const app = QCoreApplication::instance()) {
+        quitWatch_ = std::make_unique<QuitWatch>([this] { endSession(); });
+        app->installEventFilter(quitWatch_.get());
     }
     displayLoss_ = std::make_unique<DisplayLossExit>([this] { endSession(); });
 }
@@ -91,6 +120,7 @@ CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
 CloseRequests::~CloseRequests() {
     QObject::disconnect(commitData_);
     QObject::disconnect(saveState_);
+    quitWatch_.reset();  // removes itself from the application's filters
     displayLoss_.reset();
     notifier_.reset();
     if (signalFd_ >= 0) {
@@ -104,10 +134,12 @@ bool CloseRequests::watchingDisplay() const {
 
 void CloseRequests::readSignals() {
     for (const int signal : takePendingSignals(signalFd_)) {
-        if (signal == SIGHUP) {
-            endSession();
-        } else if (onCloseRequest_) {
-            onCloseRequest_();
+        if (signal == SIGINT) {
+            if (onCloseRequest_) {
+                onCloseRequest_();
+            }
+        } else {
+            endSession();  // SIGTERM, SIGHUP
         }
     }
 }

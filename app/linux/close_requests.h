@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QSocketNotifier;
 
 namespace sorvane {
@@ -16,16 +17,23 @@ namespace sorvane {
 class DisplayLossExit;
 
 // Delivers, on the UI thread:
-// - SIGTERM and SIGINT (kill, a process manager, Ctrl+C in the starting terminal): another
-//   program asks the application to close. onCloseRequest runs once per signal read; the form
-//   asks "Really Close??" and decides. Signals also reach it while a previous onCloseRequest
-//   is still running its own event loop (the question box is modal): the form keeps to one
-//   question at a time. The kernel merges a standard signal with one of its kind that is still
-//   pending, so two SIGTERMs sent before the first is read count as one.
-// - SIGHUP, the session manager's save requests (commitDataRequest, saveStateRequest) and the
-//   loss of the X display: the session ends. onSessionEnd runs once, whichever comes first,
-//   and is expected to end the program at once with exit code 0. On display loss the process
-//   ends with status 0 (_Exit) as soon as onSessionEnd returns (see display_loss_exit.h).
+// - SIGINT (Ctrl+C in the starting terminal): a person asks the application to close.
+//   onCloseRequest runs once per signal read; the form asks "Really Close??" and decides.
+//   Signals also reach it while a previous onCloseRequest is still running its own event loop
+//   (the question box is modal): the form keeps to one question at a time. The kernel merges a
+//   standard signal with one of its kind that is still pending, so two SIGINTs sent before the
+//   first is read count as one.
+// - SIGTERM (log-out, shut-down, systemd, kill), SIGHUP, the session manager's Die message
+//   and the loss of the X display: the session or the system ends, and nobody is there to
+//   answer a question that would only hold the log-out up. onSessionEnd runs once, whichever
+//   comes first, and is expected to end the program at once with exit code 0. On display loss
+//   the process ends with status 0 (_Exit) as soon as onSessionEnd returns (see
+//   display_loss_exit.h). Qt turns the manager's Die into a quit of the application, and this
+//   takes that quit over.
+// The session manager's save requests (the one it sends every program that registers, its
+// checkpoints, and the save before a shut-down that may still be cancelled) end nothing and
+// ask nothing: Sorvane has no state to save there, and tells the manager not to restart it,
+// since it is started from autostart and a restored copy would be a second one.
 // Nothing runs in a signal handler: the signals stay blocked and are read from a signalfd
 // watched by the event loop. A signal that arrived before this object existed is still pending
 // and is delivered once the event loop runs.
@@ -66,6 +74,7 @@ private:
     std::unique_ptr<DisplayLossExit> displayLoss_;
     QMetaObject::Connection commitData_;
     QMetaObject::Connection saveState_;
+    std::unique_ptr<QObject> quitWatch_;
 };
 
 }  // namespace sorvane

@@ -30,6 +30,9 @@ TEST(CommandLineTest, ReadsEachForm) {
         {{"-h"}, CommandKind::Help, 0, false},
         {{"switch", "--help"}, CommandKind::Help, 0, false},
         {{"--version"}, CommandKind::Version, 0, false},
+        // the restart command of a session that a desktop restores
+        {{"-session", "10d2c3a4b5_1765000000_123456"}, CommandKind::RunTray, 0, false},
+        {{"--session", "10d2c3a4b5"}, CommandKind::RunTray, 0, false},
     };
     for (const Case& c : cases) {
         const CommandLine line = parseCommandLine(c.arguments);
@@ -49,6 +52,8 @@ TEST(CommandLineTest, WrongArgumentsSayWhat) {
         {{"--now"}, "unknown argument \"--now\"."},
         {{"--version", "x"}, "unknown argument \"--version\"."},
         {{"kvm"}, "unknown argument \"kvm\"."},
+        {{"-session"}, "unknown argument \"-session\"."},
+        {{"-session", "a", "b"}, "unknown argument \"-session\"."},
     };
     for (const auto& [arguments, error] : cases) {
         const CommandLine line = parseCommandLine(arguments);
