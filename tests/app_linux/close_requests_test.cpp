@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
 #include "app/linux/close_requests.h"
 #include "qt_test_support.h"
 
@@ -71,7 +75,9 @@ TEST_F(CloseRequestsTest, EachSignalReachesItsHandlerOnTheUiThread) {
         int signal;
         bool isCloseRequest;
     };
-    for (const Case c : {Case{SIGTERM, true}, Case{SIGINT, true}, Case{SIGHUP, false}}) {
+    // Only a person at a terminal (Ctrl+C) is asked; log-out and shut-down send SIGTERM, and a
+    // question there would hold them up.
+    for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, false}, Case{SIGHUP, false}}) {
         SCOPED_TRACE(strsignal(c.signal));
         closeThreads_.clear();
         sessionEndThreads_.clear();
@@ -89,18 +95,38 @@ TEST_F(CloseRequestsTest, EachSignalReachesItsHandlerOnTheUiThread) {
 
 TEST_F(CloseRequestsTest, EveryCloseRequestIsDeliveredAndTheSessionEndsOnce) {
     auto requests = makeRequests();
-    sendFromAnotherThread(SIGTERM);
+    sendFromAnotherThread(SIGINT);
     ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 1; }));
-    sendFromAnotherThread(SIGTERM);
+    sendFromAnotherThread(SIGINT);
     ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 2; }));
 
     sendFromAnotherThread(SIGHUP);
     ASSERT_TRUE(spinUntil([&] { return sessionEndThreads_.size() == 1; }));
-    sendFromAnotherThread(SIGHUP);
-    spinUntil([&] { return !pending(SIGHUP); });
+    sendFromAnotherThread(SIGTERM);
+    spinUntil([&] { return !pending(SIGTERM); });
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
     spinFor(50ms);
     EXPECT_EQ(sessionEndThreads_.size(), 1u);
     EXPECT_EQ(closeThreads_.size(), 2u);
+}
+
+// The session manager's Die reaches the application as a quit event (Qt's xcb platform sends
+// it): the session ends through the form, and Qt's own quit does not go on to close windows
+// on its own.
+TEST_F(CloseRequestsTest, AQuitOfTheApplicationEndsTheSession) {
+    auto requests = makeRequests();
+    QEvent quit(QEvent::Quit);
+    EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit));
+    EXPECT_EQ(sessionEndThreads_, std::vector<std::thread::id>{uiThread_});
+    EXPECT_TRUE(closeThreads_.empty());
+
+    QObject other;
+    QEvent quitOther(QEvent::Quit);
+    requests = makeRequests();
+    sessionEndThreads_.clear();
+    QCoreApplication::sendEvent(&other, &quitOther);
+    EXPECT_TRUE(sessionEndThreads_.empty()) << "only the application's own quit counts";
 }
 
 TEST_F(CloseRequestsTest, ARequestReachesTheFormWhileItIsStillAskingAboutTheLastOne) {
@@ -111,20 +137,20 @@ TEST_F(CloseRequestsTest, ARequestReachesTheFormWhileItIsStillAskingAboutTheLast
         ++depth;
         deepest = std::max(deepest, depth);
         if (depth == 1) {
-            // Like the modal question: an event loop of its own, and another SIGTERM meanwhile.
-            sendFromAnotherThread(SIGTERM);
+            // Like the modal question: an event loop of its own, and another SIGINT meanwhile.
+            sendFromAnotherThread(SIGINT);
             spinUntil([&] { return closeThreads_.size() == 2; });
         }
         --depth;
     };
-    sendFromAnotherThread(SIGTERM);
+    sendFromAnotherThread(SIGINT);
     ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 2; }));
     EXPECT_EQ(deepest, 2);
 }
 
 TEST_F(CloseRequestsTest, ASignalFromBeforeStartUpIsDeliveredOnceTheLoopRuns) {
-    ::kill(::getpid(), SIGTERM);
-    ASSERT_TRUE(pending(SIGTERM)) << "blocked from the start of main";
+    ::kill(::getpid(), SIGINT);
+    ASSERT_TRUE(pending(SIGINT)) << "blocked from the start of main";
     auto requests = makeRequests();
     ASSERT_TRUE(spinUntil([&] { return closeThreads_.size() == 1; }));
 }

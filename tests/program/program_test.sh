@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
-# SIGTERM, SIGHUP, a second copy, a lost display; and `sorvane switch` against a switch played
-# by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop
-# portal played by fake_portal on a private session bus.
+# SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy, a lost display; and
+# `sorvane switch` against a switch played by a fixture tree (fake_switch); and the hotkeys of
+# a Wayland session through a desktop portal played by fake_portal on a private session bus.
 #
 #   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>]]
 set -uo pipefail
@@ -309,11 +309,11 @@ window-manager-close)
     ;;
 close-request)
     start
-    note "SIGTERM answered No"
-    kill -TERM "$sorvane_pid"
-    wait_for 5 visible_window '^Sorvane$' || fail "no question after SIGTERM"
-    note "a second SIGTERM while the question is open asks nothing more"
-    kill -TERM "$sorvane_pid"
+    note "SIGINT (Ctrl+C) answered No"
+    kill -INT "$sorvane_pid"
+    wait_for 5 visible_window '^Sorvane$' || fail "no question after SIGINT"
+    note "a second SIGINT while the question is open asks nothing more"
+    kill -INT "$sorvane_pid"
     sleep 1
     [ "$(question_count)" -eq 1 ] || fail "$(question_count) questions open"
     answer_question alt+n
@@ -322,14 +322,49 @@ close-request)
     sleep 1
     alive "$sorvane_pid" || fail "No ended Sorvane"
     [ "$(question_count)" -eq 0 ] || fail "a second question came up"
-    note "SIGTERM answered Yes"
-    kill -TERM "$sorvane_pid"
-    wait_for 5 visible_window '^Sorvane$' || fail "no question after the second SIGTERM"
+    note "SIGINT answered Yes"
+    kill -INT "$sorvane_pid"
+    wait_for 5 visible_window '^Sorvane$' || fail "no question after the second SIGINT"
     answer_question alt+y
     exit_code "$sorvane_pid" 5
     rc=$?
     [ $rc -eq 0 ] || fail "exit code $rc after Yes"
     [ "$("$probe" grab 1)" = free ] || fail "Ctrl+Alt+1 still held after Yes"
+    note "SIGTERM (log-out, shut-down) ends it at once, without a question"
+    start
+    kill -TERM "$sorvane_pid"
+    exit_code "$sorvane_pid" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc after SIGTERM"
+    [ "$(question_count)" -eq 0 ] || fail "a question after SIGTERM"
+    note "SIGTERM while the question of a Ctrl+C is open"
+    start
+    kill -INT "$sorvane_pid"
+    wait_for 5 visible_window '^Sorvane$' || fail "no question after SIGINT"
+    kill -TERM "$sorvane_pid"
+    exit_code "$sorvane_pid" 5
+    rc=$?
+    [ $rc -eq 0 ] || fail "exit code $rc after SIGTERM during the question"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+tray-host-restart)
+    # The tray host crashes and a new one starts: the icon docks in it by itself and works.
+    start_switch
+    start
+    wait_for 10 received "03 00 00 00 00" || fail "the program did not connect"
+    kill -KILL "$trayer"
+    wait_for 5 sh -c '! xdotool search --onlyvisible --class "^sorvane\$" | grep -q .' ||
+        fail "the icon stayed with the tray host gone"
+    trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
+        --transparent false >/dev/null 2>&1 &
+    pids+=("$!")
+    wait_for 10 find_tray_icon || fail "the icon did not come back with the new tray host"
+    icon=$(find_tray_icon)
+    sleep 1
+    xdotool mousemove --window "$icon" 10 10 click 1
+    wait_for 5 received "03 5c 04 00 00" || fail "the icon in the new tray does not switch"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
     ;;
 session-end)
     start
