@@ -33,6 +33,9 @@ test_packages=(
     nsis
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
+    # real desktop sessions: Xfce (session manager, window manager, panel with its
+    # notification area, notification daemon) and xsm with iceauth
+    xfce4-session xfwm4 xfce4-panel xfce4-notifyd x11-session-utils x11-xserver-utils
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)
