@@ -139,7 +139,7 @@ write_xfce_settings() {
     local channels=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$channels"
     sed "s|@NOTIFYD@|$notifyd|" "$here/xfce4-session.xml" >"$channels/xfce4-session.xml"
-    cp "$here/xfce4-panel.xml" "$channels/"
+    cp "$here/xfce4-panel.xml" "$here/xfwm4.xml" "$channels/"
 }
 
 # The session bus and the panel, as Sorvane and the panel see them.
