@@ -184,10 +184,12 @@ start_xfce() {
         sed -i 's|^Exec=sorvane|Exec=env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent sorvane|' \
             "$XDG_CONFIG_HOME/autostart/sorvane.desktop"
     fi
+    local begin=$SECONDS
     dbus-run-session -- xfce4-session >"$work/session.log" 2>&1 &
     session=$!
     pids+=("$session")
     wait_for 60 test -s "$work/sorvane.pid" || fail "the session did not start Sorvane"
+    note "the session started Sorvane after about $((SECONDS - begin)) s"
     wait_for 20 connected || fail "Sorvane did not find the switch"
     if [ "$1" = xembed ]; then
         wait_for 20 xembed_icon || fail "the icon did not dock in the panel through XEmbed"
