@@ -91,8 +91,17 @@ mkdir -p "$prefix/bin" "$prefix/libexec" "$prefix/share/applications"
 cp "$sorvane_built" "$prefix/libexec/sorvane"
 cp "$repo/packaging/sorvane-autostart" "$prefix/bin/"
 cp "$repo/packaging/sorvane.desktop" "$prefix/share/applications/"
+# With $work/wait-for-watcher there, it first waits for the panel's StatusNotifierItem watcher.
 cat >"$prefix/bin/sorvane" <<EOF
 #!/bin/sh
+if [ -e "$work/wait-for-watcher" ]; then
+    for i in \$(seq 200); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \\
+            org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher |
+            grep -q "boolean true" && break
+        sleep 0.1
+    done
+fi
 "$prefix/libexec/sorvane" "\$@" 2>>"$work/sorvane.err" &
 echo \$! >"$work/sorvane.pid"
 wait \$!
@@ -107,7 +116,9 @@ sorvane_ended() { [ -s "$work/sorvane.status" ]; }
 ended_cleanly() {
     wait_for "$1" sorvane_ended || fail "Sorvane did not end: $2"
     [ "$(sorvane_status)" = 0 ] || fail "Sorvane ended with status $(sorvane_status): $2"
-    [ ! -s "$work/sorvane.err" ] || fail "Sorvane said: $(cat "$work/sorvane.err")"
+    # Started before the panel's notification area was up, it says so once; nothing else.
+    ! grep -v "shows no notification area (tray) yet" "$work/sorvane.err" ||
+        fail "Sorvane said: $(cat "$work/sorvane.err")"
     ! pgrep -f "^$prefix/libexec/sorvane" >/dev/null || fail "a Sorvane still runs: $2"
 }
 no_question() {
@@ -179,7 +190,13 @@ main_window() { xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | he
 start_xfce() {
     write_xfce_settings
     sorvane-autostart on >/dev/null || fail "sorvane-autostart on failed"
-    if [ "$1" = xembed ]; then
+    if [ "$1" = sni ]; then
+        # Qt picks StatusNotifierItem or XEmbed once, when the icon is made, and the session
+        # starts autostart entries as soon as the panel has registered, which may be before the
+        # panel's notification area owns the watcher. This panel hosts both, so either way the
+        # icon shows; to test StatusNotifierItem for sure, Sorvane waits for the watcher here.
+        touch "$work/wait-for-watcher"
+    else
         # The same entry, but Sorvane finds no session bus: Qt docks its icon through XEmbed.
         sed -i 's|^Exec=sorvane|Exec=env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent sorvane|' \
             "$XDG_CONFIG_HOME/autostart/sorvane.desktop"
@@ -198,6 +215,9 @@ start_xfce() {
         ! xembed_icon || fail "an XEmbed icon as well"
     fi
     wait_for 20 icon_in_panel || fail "no icon drawn in the panel"
+    on_session_bus dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications |
+        grep -q "boolean true" || fail "no notification daemon in the session"
     sleep 1  # the panel lays itself out again once the icon is in
 }
 
