@@ -105,10 +105,10 @@ CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
     }
 
     if (auto* const app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        commitData_ = QObject::connect(app, &QGuiApplication::commitDataRequest, app,
-                                       &answerSaveRequest);
-        saveState_ = QObject::connect(app, &QGuiApplication::saveStateRequest, app,
-                                      &answerSaveRequest);
+        commitData_ =
+            QObject::connect(app, &QGuiApplication::commitDataRequest, app, &answerSaveRequest);
+        saveState_ =
+            QObject::connect(app, &QGuiApplication::saveStateRequest, app, &answerSaveRequest);
     }
     if (auto* const app = QCoreApplication::instance()) {
         quitWatch_ = std::make_unique<QuitWatch>([this] { endSession(); });

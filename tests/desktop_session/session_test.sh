@@ -36,8 +36,8 @@ need Xvfb xdotool import convert dbus-send stdbuf xsetroot
 case $scenario in
 xfce-*)
     need dbus-run-session xfce4-session xfwm4 xfce4-panel xfce4-session-logout
-    notifyd=$(ls /usr/lib/*/xfce4/notifyd/xfce4-notifyd 2>/dev/null | head -1)
-    [ -n "$notifyd" ] || skip "xfce4-notifyd is not installed (tools/deps.sh test installs it)"
+    ls /usr/lib/*/xfce4/notifyd/xfce4-notifyd >/dev/null 2>&1 ||
+        skip "xfce4-notifyd is not installed (tools/deps.sh test installs it)"
     ls /usr/lib/*/xfce4/panel/plugins/libsystray.so >/dev/null 2>&1 ||
         skip "the panel's notification area plugin is not installed"
     ;;
@@ -122,7 +122,7 @@ ended_cleanly() {
     ! pgrep -f "^$prefix/libexec/sorvane" >/dev/null || fail "a Sorvane still runs: $2"
 }
 no_question() {
-    [ "$(xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | grep -c .)" -le "${1:-0}" ] ||
+    [ "$(xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | grep -c .)" -eq 0 ] ||
         fail "a question was asked"
 }
 
@@ -131,8 +131,8 @@ no_question() {
 "$fake_switch" "$work/switch.ready" >"$work/switch.out" 2>"$work/switch.log" &
 pids+=("$!")
 wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
-export SORVANE_TEST_SYS_ROOT=$(cat "$work/switch.ready")/sys
-export SORVANE_TEST_DEV_ROOT=$(cat "$work/switch.ready")/dev
+switch_root=$(cat "$work/switch.ready")
+export SORVANE_TEST_SYS_ROOT=$switch_root/sys SORVANE_TEST_DEV_ROOT=$switch_root/dev
 received() { grep -qx "$1" "$work/switch.out"; }
 connected() { received "03 00 00 00 00"; }
 
@@ -140,17 +140,17 @@ Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display"
     >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 
 # --- Xfce ---------------------------------------------------------------------------------
 
-# The session's settings: its failsafe session is just the window manager, the panel and the
-# notification daemon, no agents are started, and the panel holds one notification area.
+# The session's settings: its failsafe session is just the window manager and the panel, no
+# agents are started, the panel holds one notification area, and nothing is composited.
 write_xfce_settings() {
     local channels=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$channels"
-    sed "s|@NOTIFYD@|$notifyd|" "$here/xfce4-session.xml" >"$channels/xfce4-session.xml"
-    cp "$here/xfce4-panel.xml" "$here/xfwm4.xml" "$channels/"
+    cp "$here/xfce4-session.xml" "$here/xfce4-panel.xml" "$here/xfwm4.xml" "$channels/"
 }
 
 # The session bus and the panel, as Sorvane and the panel see them.
@@ -172,6 +172,7 @@ icon_in_panel() {
     eval "$(xdotool getwindowgeometry --shell "$panel")"
     import -window root -crop "${WIDTH}x$((HEIGHT - 4))+$X+$((Y + 2))" +repage "$work/panel.png" 2>/dev/null || return 1
     box=$(convert "$work/panel.png" -fuzz 8% -trim -format '%w %h %X %Y' info:) || return 1
+    # shellcheck disable=SC2086 # four numbers
     set -- $box
     # An empty panel trims to a single pixel.
     [ "$1" -ge 8 ] && [ "$2" -ge 8 ] || return 1
