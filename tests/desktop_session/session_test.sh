@@ -113,8 +113,12 @@ sorvane_pid() { cat "$work/sorvane.pid" 2>/dev/null; }
 sorvane_status() { cat "$work/sorvane.status" 2>/dev/null; }
 sorvane_ended() { [ -s "$work/sorvane.status" ]; }
 # Ends with status 0, says nothing, and nothing of it runs any more.
+# Prints how long it took, for the record: the end is only required within $1 seconds.
 ended_cleanly() {
+    local begin
+    begin=$(date +%s%N)
     wait_for "$1" sorvane_ended || fail "Sorvane did not end: $2"
+    note "ended $((($(date +%s%N) - begin) / 1000000)) ms after the request returned"
     [ "$(sorvane_status)" = 0 ] || fail "Sorvane ended with status $(sorvane_status): $2"
     # Started before the panel's notification area was up, it says so once; nothing else.
     ! grep -v "shows no notification area (tray) yet" "$work/sorvane.err" ||
