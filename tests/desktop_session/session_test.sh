@@ -51,10 +51,9 @@ cleanup() {
     for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     # Whatever the session started and left behind (D-Bus daemons, at-spi, xsm's start-up
     # program): everything that runs with this test's home.
-    grep -lsx "HOME=$work/home" --null-data /proc/[0-9]*/environ | cut -d/ -f3 |
-        while read -r pid; do
-            [ "$pid" != $$ ] && kill -KILL "$pid" 2>/dev/null
-        done
+    local left
+    mapfile -t left < <(grep -lsx "HOME=$work/home" --null-data /proc/[0-9]*/environ | cut -d/ -f3)
+    for pid in "${left[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     wait 2>/dev/null
     if [ -n "${KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
