@@ -46,7 +46,7 @@ cases=(
     "xdotool|test_packages||tests/.*: (runs|starts) /usr/bin/xdotool"
     "trayer|package_check_packages||.ci/install-check.sh: runs /usr/bin/trayer"
     "libxcb-xtest0-dev|test_packages||pkg_check_modules.*xcb-xtest.pc"
-    "systemd|test_packages||73-seat-late.rules"
+    "busybox-static|test_packages||/bin/busybox"
     "file|package_check_packages||CPack's Debian generator: uses /usr/bin/file"
     "qt6-svg-dev|build_packages|test_packages|deps.sh build. does not install it"
 )
