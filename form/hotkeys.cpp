@@ -40,8 +40,8 @@ void TUSBHIDForm::LoadAndRegisterHotkeys() {
     {
         IniFile settings(s_.settingsPath);
         for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-            digits[i] =
-                settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey, kDefaultDigit);
+            digits[i] = settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
+                                             kHotkeyBindings[i].defaultDigit);
         }
     }
     unsigned keys[kHotkeyCount] = {};
@@ -58,8 +58,9 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
     {
         IniFile settings(s_.settingsPath);
         // The box that showed the digit just picked takes the sender's old, stored digit.
-        const auto swapWith = [&](const char* storedKey, Control first, Control second) {
-            const int previous = settings.ReadInteger(kHotKeySection, storedKey, kDefaultDigit);
+        const auto swapWith = [&](std::size_t binding, Control first, Control second) {
+            const int previous = settings.ReadInteger(kHotKeySection, kHotkeyBindings[binding].iniKey,
+                                                      kHotkeyBindings[binding].defaultDigit);
             const int picked = s_.view.itemIndex(sender);
             if (picked == s_.view.itemIndex(first)) {
                 s_.view.setItemIndex(first, boxIndexFor(previous));
@@ -69,11 +70,11 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
             }
         };
         if (sender == Control::KVMHotKeyBox) {
-            swapWith("Key0", Control::PC1HotKeyBox, Control::PC2HotKeyBox);
+            swapWith(0, Control::PC1HotKeyBox, Control::PC2HotKeyBox);
         } else if (sender == Control::PC1HotKeyBox) {
-            swapWith("Key1", Control::KVMHotKeyBox, Control::PC2HotKeyBox);
+            swapWith(1, Control::KVMHotKeyBox, Control::PC2HotKeyBox);
         } else if (sender == Control::PC2HotKeyBox) {
-            swapWith("Key2", Control::PC1HotKeyBox, Control::KVMHotKeyBox);
+            swapWith(2, Control::PC1HotKeyBox, Control::KVMHotKeyBox);
         }
         for (std::size_t i = 0; i < kHotkeyCount; ++i) {
             settings.WriteInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
