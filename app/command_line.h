@@ -11,7 +11,8 @@
 namespace sorvane {
 
 enum class CommandKind {
-    RunTray,     // no arguments: the program as it always was
+    RunTray,     // no arguments, or --settings: the program in the notification area
+    Status,      // status: what works and what does not, for the user and for bug reports
     Switch,      // switch kvm|audio|all [--now]
     Help,        // --help
     Version,     // --version
@@ -22,6 +23,8 @@ struct CommandLine {
     CommandKind kind = CommandKind::RunTray;
     std::uint8_t target = 0;  // for Switch: the report's target byte
     bool now = false;         // for Switch: skip the wait for the shortcut's keys
+    bool showSettings = false;  // for RunTray: show the settings window, this copy's or the
+                                // running copy's
     std::string error;        // for UsageError: what was wrong, in a sentence
 };
 

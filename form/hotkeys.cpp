@@ -106,10 +106,10 @@ void TUSBHIDForm::ShowHotkeyStatus() {
     // A hotkey that could not be registered does nothing when pressed, and nothing on screen
     // would say why: the tray's tooltip lists the three and which of them work, and a
     // combination that something else holds is reported once.
-    std::string toolTip = kCaption;
+    std::string toolTip;
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
         const std::string combination = hotkeyText(hotkeyKeys_[i]);
-        toolTip += "\n" + combination + ": " + kHotkeyBindings[i].action;
+        toolTip += (i == 0 ? "" : "\n") + combination + ": " + kHotkeyBindings[i].action;
         if (hotkeyRegistered_[i]) {
             continue;
         }
@@ -138,7 +138,8 @@ void TUSBHIDForm::ShowHotkeyStatus() {
                               "window (tray menu, Setting).");
         }
     }
-    s_.view.setTrayToolTip(toolTip);
+    hotkeyStatus_ = toolTip;
+    ShowToolTip();
 }
 
 void TUSBHIDForm::UnregisterHotkeys() {

@@ -202,7 +202,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     hotkeys.takenElsewhere.insert({kModControl | kModAlt, '2'});
     form().LoadAndRegisterHotkeys();
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
               "Ctrl+Alt+1: all switch (not working: same keys as KVM switch)");
@@ -214,7 +214,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     pick(Control::PC2HotKeyBox, 3);
     EXPECT_EQ(notices.notices.size(), 1U);
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
               "Ctrl+Alt+3: all switch");
@@ -226,7 +226,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     EXPECT_NE(notices.notices[1].find("Ctrl+Alt+5 (KVM switch)"), std::string::npos);
     pick(Control::PC1HotKeyBox, 4);
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+5: KVM switch (not working: keys taken)\n"
               "Ctrl+Alt+4: audio switch\n"
               "Ctrl+Alt+3: all switch");
