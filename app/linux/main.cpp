@@ -18,6 +18,7 @@
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
+#include "app/linux/no_tray_notice.h"
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
@@ -113,11 +114,10 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     if (!form->terminateRequested() && showSettings) {
         form->Setting1Click();
     }
-    if (!form->terminateRequested() && !QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Qt docks the icon by itself once a tray host appears.
-        std::fprintf(stderr,
-                     "Sorvane: this desktop shows no notification area (tray) yet; the icon "
-                     "appears when one starts. The hotkeys work meanwhile.\n");
+    if (!form->terminateRequested()) {
+        // Qt docks the icon by itself once a tray host appears; where none has appeared after
+        // a while, the user is told how to reach Sorvane without it.
+        checkForTrayLater(QDBusConnection::sessionBus());
     }
     if (!form->terminateRequested()) {
         QApplication::exec();

@@ -7,9 +7,11 @@
 # by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop
 # portal played by fake_portal on a private session bus.
 #
-#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>]]
+#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>
+#                   [<fake_notifications>]]]
 set -uo pipefail
 sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
+fake_notifications=${6:-}
 
 work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
 pids=()
@@ -450,7 +452,7 @@ no-tray-yet)
     "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
     sorvane_pid=$!
     pids+=("$sorvane_pid")
-    wait_for 5 grep -q "no notification area" "$work/stderr" || fail "no word about the tray"
+    wait_for 10 grep -q "no notification area" "$work/stderr" || fail "no word about the tray"
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
     wait_for 5 sh -c "[ \"\$('$probe' grab 1)\" = taken ]" || fail "no hotkey without a tray"
     trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
@@ -458,6 +460,30 @@ no-tray-yet)
     pids+=("$!")
     wait_for 10 find_tray_icon || fail "the icon did not appear when the tray started"
     alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+no-tray-notice)
+    # With a notification service: no notice while a tray shows the icon; without a tray,
+    # one notice that says how to reach Sorvane, and nothing on standard error.
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    start
+    sleep 5
+    ! grep -q "^notify" "$work/notes.out" || fail "a notice beside a tray: $(cat "$work/notes.out")"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "did not end"
+    kill -KILL "$trayer"
+    "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 grep -q "^notify" "$work/notes.out" || fail "no notice without a tray"
+    grep -q "^notify Sorvane | Sorvane runs, but its icon has nowhere to show | .*start Sorvane again to open its settings.*AppIndicator" \
+        "$work/notes.out" || fail "the notice: $(cat "$work/notes.out")"
+    sleep 4
+    [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notices: $(cat "$work/notes.out")"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
     ;;
 no-display)
     # A program that could not start does not report success, and says why.
