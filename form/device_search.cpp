@@ -102,7 +102,9 @@ void TUSBHIDForm::ShowSwitchStatus(SwitchStatus status) {
                           "unplug the switch and plug it in again.");
     }
     switchStatus_ = status;
-    if (status != SwitchStatus::Connected) {
+    if (status == SwitchStatus::Connected) {
+        offLineClickTold_ = false;
+    } else {
         s_.view.setTrayImage(status == SwitchStatus::NotPermitted ? kTrayNotPermitted
                                                                   : kTrayOffLine);
     }

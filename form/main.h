@@ -185,6 +185,7 @@ private:
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;
     std::string devicePathShown_;  // the switch's node, for the user, once found
     std::string toolTip_;
+    bool offLineClickTold_ = false;  // a click while off line was explained
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;

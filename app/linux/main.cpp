@@ -15,6 +15,7 @@
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/desktop_session.h"
+#include "app/linux/desktop_notices.h"
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
@@ -23,7 +24,6 @@
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
 #include "app/linux/running_copy_socket.h"
-#include "app/linux/stderr_notices.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
 #include "app/status_report.h"
@@ -82,7 +82,7 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     const HidRoots roots = linuxHidRoots();
     // The form tells the user about a switch this user may not open, once per plug-in.
     HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
-    StderrNotices notices;
+    DesktopNotices notices(QDBusConnection::sessionBus());
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),

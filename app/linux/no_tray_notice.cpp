@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/linux/no_tray_notice.h"
 
+#include "app/linux/desktop_notices.h"
+
 #include <QDBusMessage>
-#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <cstdio>
 
@@ -15,12 +15,7 @@ bool sendDesktopNotification(QDBusConnection bus, const QString& summary, const 
     if (!bus.isConnected()) {
         return false;
     }
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    notify << QStringLiteral("Sorvane") << 0U << QStringLiteral("sorvane") << summary << body
-           << QStringList() << QVariantMap() << -1;
+    const QDBusMessage notify = desktopNotification(summary, body);
     // A notification service answers at once; a bus that would start one on demand gets a
     // few seconds.
     const QDBusMessage reply = bus.call(notify, QDBus::Block, 5000);
