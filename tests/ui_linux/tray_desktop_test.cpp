@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -148,6 +149,29 @@ TEST_F(DesktopTest, TrayIconDocksTurnsFromGreyToColourOnConnectionAndTakesClicks
         kWaitMs))
         << "the icon turns to colour once the switch is open";
     saveScreenshot(grabScreen(icon), "tray-online.png");
+
+    // Pointing at the icon shows its tooltip, the switch's state on its first line.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {"mousemove", QString::number(icon.center().x()),
+                       QString::number(icon.center().y())});
+    QLabel* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible()) {
+                    tip = qobject_cast<QLabel*>(widget);
+                }
+            }
+            return tip != nullptr;
+        },
+        kWaitMs))
+        << "no tooltip";
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->text().startsWith(QStringLiteral("Sorvane: switch connected\nCtrl+Alt+1: ")))
+        << tip->text().toStdString();
+    QTest::qWait(300);  // the tooltip fades in
+    saveScreenshot(grabScreen(icon.united(tip->frameGeometry()).adjusted(-4, -4, 4, 4)),
+                   "tray-tooltip.png");
 
     // A left click on the icon switches everything.
     hid.writes.clear();
