@@ -77,6 +77,16 @@ TEST(Program, TwoCopiesStartedTogetherLeaveOneAndExitEndsItWithZeroFreeingItsHot
     EXPECT_TRUE(runs.running());
     EXPECT_FALSE(IsWindowVisible(runs.mainWindow())) << "hidden at start";
 
+    // A later start shows the running copy's window (a new tray icon may be hidden in the
+    // overflow, so the user starts it again) and gives way.
+    SorvaneProcess later;
+    later.start();
+    EXPECT_EQ(later.waitForExit(), 0);
+    for (int i = 0; i < 300 && !IsWindowVisible(runs.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    EXPECT_TRUE(IsWindowVisible(runs.mainWindow())) << "a second start showed the window";
+
     OtherProgramWindow other;
     EXPECT_FALSE(other.canTake('1')) << "Ctrl+Alt+1 is Sorvane's while it runs";
     chooseExitFromTheTrayMenu(runs);
@@ -237,6 +247,9 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
         {L"--help", 0, "Usage: sorvane", ""},
         {L"switch sideways", 2, "", "Usage: sorvane"},
         {L"switch kvm --now", 1, "", "sorvane: the switch is not plugged in (or not powered).\n"},
+        {L"status", 1, "Switch: not found", ""},
+        // Beside a running copy: it shows that copy's window (checked below) and ends.
+        {L"--settings", 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arguments, c.arguments + wcslen(c.arguments)));
@@ -254,6 +267,10 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
     }
 
     EXPECT_TRUE(sorvane.running());
+    for (int i = 0; i < 300 && !IsWindowVisible(sorvane.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    EXPECT_TRUE(IsWindowVisible(sorvane.mainWindow())) << "--settings showed the window";
     chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }
