@@ -21,11 +21,11 @@ enum class CommandKind {
 
 struct CommandLine {
     CommandKind kind = CommandKind::RunTray;
-    std::uint8_t target = 0;  // for Switch: the report's target byte
-    bool now = false;         // for Switch: skip the wait for the shortcut's keys
+    std::uint8_t target = 0;    // for Switch: the report's target byte
+    bool now = false;           // for Switch: skip the wait for the shortcut's keys
     bool showSettings = false;  // for RunTray: show the settings window, this copy's or the
                                 // running copy's
-    std::string error;        // for UsageError: what was wrong, in a sentence
+    std::string error;          // for UsageError: what was wrong, in a sentence
 };
 
 // The arguments after the program's name.

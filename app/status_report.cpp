@@ -71,8 +71,8 @@ int printStatus(const StatusFacts& facts, IHidAccess& hid, std::ostream& out) {
         }
     }
     if (facts.accessRuleNeeded) {
-        out << "Udev rule: " << (facts.accessRule ? "installed, " + *facts.accessRule : "not installed")
-            << '\n';
+        out << "Udev rule: "
+            << (facts.accessRule ? "installed, " + *facts.accessRule : "not installed") << '\n';
     }
     out << "Settings: " << facts.settingsPath << '\n';
     out << "  " << facts.settingsValues << '\n';

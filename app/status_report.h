@@ -14,8 +14,8 @@ namespace sorvane {
 
 struct StatusFacts {
     std::string version;
-    std::string session;   // e.g. "X11, desktop GNOME"
-    std::string hotkeys;   // one line per hotkey, ready to print, or why none can be told
+    std::string session;  // e.g. "X11, desktop GNOME"
+    std::string hotkeys;  // one line per hotkey, ready to print, or why none can be told
     std::string settingsPath;
     std::string settingsValues;  // e.g. "Key0=1 Key1=2 Key2=3"
     // Where the rule that opens the switch to the user is, when it is found; nothing on a

@@ -29,7 +29,7 @@ void TUSBHIDForm::FingHIDTimerTimer() {
     // A switch this user may not open keeps its badge through the search, rather than
     // flickering to plain grey and back on every tick.
     s_.view.setTrayImage(switchStatus_ == SwitchStatus::NotPermitted ? kTrayNotPermitted
-                                                                      : kTrayOffLine);
+                                                                     : kTrayOffLine);
     s_.view.clearLog();
 
     const HidGuid guid = s_.hid.hidGuid();
@@ -123,8 +123,9 @@ void TUSBHIDForm::ShowToolTip() {
             toolTip += ": no switch found";
             break;
         case SwitchStatus::NotPermitted:
-            toolTip += ": switch found, but this user may not open it (install the udev rule, "
-                       "then plug the switch in again)";
+            toolTip +=
+                ": switch found, but this user may not open it (install the udev rule, "
+                "then plug the switch in again)";
             break;
     }
     if (!hotkeyStatus_.empty()) {

@@ -59,8 +59,9 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
         IniFile settings(s_.settingsPath);
         // The box that showed the digit just picked takes the sender's old, stored digit.
         const auto swapWith = [&](std::size_t binding, Control first, Control second) {
-            const int previous = settings.ReadInteger(kHotKeySection, kHotkeyBindings[binding].iniKey,
-                                                      kHotkeyBindings[binding].defaultDigit);
+            const int previous =
+                settings.ReadInteger(kHotKeySection, kHotkeyBindings[binding].iniKey,
+                                     kHotkeyBindings[binding].defaultDigit);
             const int picked = s_.view.itemIndex(sender);
             if (picked == s_.view.itemIndex(first)) {
                 s_.view.setItemIndex(first, boxIndexFor(previous));

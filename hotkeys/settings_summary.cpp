@@ -37,7 +37,8 @@ std::string hotkeyLinesFromSettings(const std::string& settingsPath, const std::
     const IniFile settings(settingsPath);
     std::string lines;
     for (const HotkeyBinding& binding : kHotkeyBindings) {
-        const int digit = settings.ReadInteger(kHotKeySection, binding.iniKey, binding.defaultDigit);
+        const int digit =
+            settings.ReadInteger(kHotKeySection, binding.iniKey, binding.defaultDigit);
         lines += "  " + hotkeyText(digitVirtualKey(digit)) + ": " + binding.action + state + "\n";
     }
     return lines;

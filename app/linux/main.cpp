@@ -14,8 +14,8 @@
 #include "app/command_line.h"
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
-#include "app/linux/desktop_session.h"
 #include "app/linux/desktop_notices.h"
+#include "app/linux/desktop_session.h"
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
@@ -61,9 +61,10 @@ int runStatus(IHidAccess& hid) {
     if (const std::optional<std::string> running = askRunningCopy(kHotkeyStateRequest)) {
         facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(*running);
     } else {
-        facts.hotkeys = "  (Sorvane is not running, so none is registered; it would ask for "
-                        "these, " + via + ")\n" +
-                        hotkeyLinesFromSettings(settingsPath, "");
+        facts.hotkeys =
+            "  (Sorvane is not running, so none is registered; it would ask for "
+            "these, " +
+            via + ")\n" + hotkeyLinesFromSettings(settingsPath, "");
     }
     facts.settingsPath = settingsPath;
     facts.settingsValues = settingsValuesText(settingsPath);

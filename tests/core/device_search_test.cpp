@@ -132,7 +132,9 @@ TEST_F(DeviceSearchTest, AFailedOpenIsLoggedAndRetriedOnTheNextTick) {
 }
 
 TEST_F(DeviceSearchTest, TheTooltipsFirstLineSaysWhyTheSwitchIsOffLine) {
-    const auto firstLine = [this] { return view.trayToolTip.substr(0, view.trayToolTip.find('\n')); };
+    const auto firstLine = [this] {
+        return view.trayToolTip.substr(0, view.trayToolTip.find('\n'));
+    };
     form().FormCreate();
     form().FingHIDTimerTimer();
     EXPECT_EQ(firstLine(), "Sorvane: no switch found");
@@ -148,8 +150,9 @@ TEST_F(DeviceSearchTest, TheTooltipsFirstLineSaysWhyTheSwitchIsOffLine) {
         for (int tick = 0; tick < 3; ++tick) {
             form().FingHIDTimerTimer();
         }
-        EXPECT_EQ(firstLine(), "Sorvane: switch found, but this user may not open it (install "
-                               "the udev rule, then plug the switch in again)");
+        EXPECT_EQ(firstLine(),
+                  "Sorvane: switch found, but this user may not open it (install "
+                  "the udev rule, then plug the switch in again)");
         EXPECT_EQ(view.trayImage, kTrayNotPermitted);
         EXPECT_EQ(std::count(view.trayHistory.begin(), view.trayHistory.end(), kTrayOffLine), 1)
             << "the badge stays through the searches";

@@ -52,7 +52,10 @@ TEST_F(HotkeysTest, StartUpRegistersWhatTheSettingsFileHolds) {
         std::vector<int> boxes;
     };
     const Case cases[] = {
-        {"no file: each its own digit, Ctrl+Alt+1, 2 and 3", nullptr, {0x31, 0x32, 0x33}, {1, 2, 3}},
+        {"no file: each its own digit, Ctrl+Alt+1, 2 and 3",
+         nullptr,
+         {0x31, 0x32, 0x33},
+         {1, 2, 3}},
         {"a missing key reads as its own digit, a present one unchanged",
          "[HotKey]\nKey1=1\n",
          {0x31, 0, 0x33},

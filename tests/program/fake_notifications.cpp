@@ -35,9 +35,9 @@ public:
             return bus.send(message.createReply(QVariantList{QStringList{QStringLiteral("body")}}));
         }
         if (message.member() == QStringLiteral("GetServerInformation")) {
-            return bus.send(message.createReply(
-                {QStringLiteral("fake"), QStringLiteral("sorvane tests"), QStringLiteral("1"),
-                 QStringLiteral("1.2")}));
+            return bus.send(
+                message.createReply({QStringLiteral("fake"), QStringLiteral("sorvane tests"),
+                                     QStringLiteral("1"), QStringLiteral("1.2")}));
         }
         return false;
     }

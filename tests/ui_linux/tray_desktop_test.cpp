@@ -151,9 +151,8 @@ TEST_F(DesktopTest, TrayIconDocksTurnsFromGreyToColourOnConnectionAndTakesClicks
     saveScreenshot(grabScreen(icon), "tray-online.png");
 
     // Pointing at the icon shows its tooltip, the switch's state on its first line.
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {"mousemove", QString::number(icon.center().x()),
-                       QString::number(icon.center().y())});
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(icon.center().x()),
+                                                  QString::number(icon.center().y())});
     QLabel* tip = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

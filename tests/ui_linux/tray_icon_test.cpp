@@ -64,8 +64,8 @@ TEST_F(TrayIconTest, ASwitchThisUserMayNotOpenShowsTheGreyPictureWithABadge) {
         << view.trayIcon().toolTip().toStdString();
     for (const int size : {16, 64}) {
         SCOPED_TRACE(size);
-        const QImage badged = qt::notPermittedImage(qt::renderArtwork(size))
-                                  .convertToFormat(QImage::Format_ARGB32);
+        const QImage badged =
+            qt::notPermittedImage(qt::renderArtwork(size)).convertToFormat(QImage::Format_ARGB32);
         EXPECT_GT(colouredPixels(badged), 0) << "the badge is in colour";
         EXPECT_EQ(colouredPixels(badged.copy(0, 0, size, size * 2 / 5)), 0)
             << "above the badge the picture stays grey";

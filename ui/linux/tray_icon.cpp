@@ -37,7 +37,9 @@ void TrayIcon::setImage(int index) {
     if (index == kTrayNotPermitted && notPermitted_.isNull()) {
         notPermitted_ = notPermittedIcon();
     }
-    icon_.setIcon(index == kTrayOnLine ? onLine_ : index == kTrayOffLine ? offLine_ : notPermitted_);
+    icon_.setIcon(index == kTrayOnLine    ? onLine_
+                  : index == kTrayOffLine ? offLine_
+                                          : notPermitted_);
 }
 
 }  // namespace sorvane::qt
