@@ -76,8 +76,9 @@ for round in $(seq "$rounds"); do
     done
     [ -n "$survivor" ] || fail "round $round: no copy runs"
     # It runs in earnest: its hotkeys are registered. With no tray on this display it says so
-    # right after registering them; the probe must not try its own grab before that, or it
-    # could hold the combination at the very moment the copy registers it.
+    # a few seconds after start, well after registering them; the probe must not try its own
+    # grab before that, or it could hold the combination at the very moment the copy
+    # registers it.
     wait_for 20 grep -q "no notification area" "$survivor_stderr" ||
         fail "round $round: the running copy did not finish starting"
     hotkey_is taken || fail "round $round: the running copy holds no hotkey"
