@@ -88,7 +88,10 @@ TEST(Program, TwoCopiesStartedTogetherLeaveOneAndExitEndsItWithZeroFreeingItsHot
     EXPECT_TRUE(IsWindowVisible(runs.mainWindow())) << "a second start showed the window";
 
     OtherProgramWindow other;
-    EXPECT_FALSE(other.canTake('1')) << "Ctrl+Alt+1 is Sorvane's while it runs";
+    // A first start, with no settings file: each hotkey has its own digit.
+    for (const char digit : {'1', '2', '3'}) {
+        EXPECT_FALSE(other.canTake(digit)) << "Ctrl+Alt+" << digit << " is Sorvane's while it runs";
+    }
     chooseExitFromTheTrayMenu(runs);
     EXPECT_EQ(runs.waitForExit(), 0);
     EXPECT_EQ(waitForQuestion(300), nullptr) << "Exit asks nothing";
