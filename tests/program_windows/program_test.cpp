@@ -75,10 +75,15 @@ TEST(Program, TwoCopiesStartedTogetherLeaveOneAndExitEndsItWithZeroFreeingItsHot
     EXPECT_EQ(gaveWay.waitForExit(), 0);
     ASSERT_TRUE(runs.waitUntilReady());
     EXPECT_TRUE(runs.running());
-    EXPECT_FALSE(IsWindowVisible(runs.mainWindow())) << "hidden at start";
 
     // A later start shows the running copy's window (a new tray icon may be hidden in the
-    // overflow, so the user starts it again) and gives way.
+    // overflow, so the user starts it again) and gives way. The copy that gave way above may
+    // have shown it already, if it found the running copy's window: hide it first.
+    ShowWindow(runs.mainWindow(), SW_HIDE);
+    for (int i = 0; i < 300 && IsWindowVisible(runs.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    ASSERT_FALSE(IsWindowVisible(runs.mainWindow()));
     SorvaneProcess later;
     later.start();
     EXPECT_EQ(later.waitForExit(), 0);
@@ -211,7 +216,8 @@ TEST(Program, TheUsersDigitIsStoredBesideTheProgram) {
     SendMessageW(sorvane.mainWindow(), WM_COMMAND, MAKEWPARAM(kKvmBoxId, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(box));
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key0", -99, sorvane.iniPath().c_str()), 7);
-    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 2);
+    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key2", -99, sorvane.iniPath().c_str()), 3);
     OtherProgramWindow other;
     EXPECT_FALSE(other.canTake('7'));
     chooseExitFromTheTrayMenu(sorvane);
