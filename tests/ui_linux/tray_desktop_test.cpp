@@ -141,7 +141,17 @@ TEST_F(DesktopTest, TrayIconDocksTurnsFromGreyToColourOnConnectionAndTakesClicks
     EXPECT_EQ(colouredPixels(offLine), 0) << "grey while no switch is open";
     saveScreenshot(offLine, "tray-offline.png");
 
+    // Plugged in, but this user may not open it: the grey picture wears a coloured badge.
     hid.interfaces = {{kSwitchPath}};
+    hid.allOpensFail = true;
+    hid.openFailure = HidOpenError::NotPermitted;
+    form.FingHIDTimerTimer();
+    ASSERT_EQ(view.trayImage(), kTrayNotPermitted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colouredPixels(grabScreen(icon)) > 0; }, kWaitMs))
+        << "the badge is shown";
+    saveScreenshot(grabScreen(icon), "tray-notpermitted.png");
+
+    hid.allOpensFail = false;
     form.FingHIDTimerTimer();
     ASSERT_EQ(view.trayImage(), kTrayOnLine);
     EXPECT_TRUE(QTest::qWaitFor(
