@@ -122,14 +122,14 @@ said_once() {
 }
 
 # A private session bus with nothing on it but what the test starts there (no service is
-# started on demand), for the programs started after this.
+# started on demand), for the programs started after this, whichever user runs them.
 start_private_bus() {
     cat >"$work/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+<allow eavesdrop="true"/><allow own="*"/><allow user="*"/></policy></busconfig>
 EOF
     dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
     pids+=("$!")
@@ -459,6 +459,34 @@ no-tray-yet)
         --transparent false >/dev/null 2>&1 &
     pids+=("$!")
     wait_for 10 find_tray_icon || fail "the icon did not appear when the tray started"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+not-permitted)
+    # The tray copy of a user who may not open the switch says so once in a desktop
+    # notification, naming the device node, however many searches follow.
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    start_switch
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        # The other user's own runtime folder, and the bus and the display let it in.
+        chmod 711 "$work"
+        mkdir -m 700 "$work/run-other" && chown 65534:65534 "$work/run-other"
+        export XDG_RUNTIME_DIR=$work/run-other
+    else
+        chmod 000 "$(readlink "$SORVANE_TEST_DEV_ROOT/hidraw1")"
+        as_user=()
+    fi
+    "${as_user[@]}" "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 grep -q "^notify" "$work/notes.out" || fail "no notification: $(cat "$work/stderr")"
+    grep -q "^notify Sorvane | Sorvane | the switch is at $SORVANE_TEST_DEV_ROOT/hidraw1, but this user may not open it" \
+        "$work/notes.out" || fail "the notification: $(cat "$work/notes.out")"
+    sleep 5  # two more searches
+    [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notifications: $(cat "$work/notes.out")"
     alive "$sorvane_pid" || fail "Sorvane ended"
     ;;
 no-tray-notice)
