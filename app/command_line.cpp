@@ -83,6 +83,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.kind = CommandKind::Help;
         return line;
     }
+    if (arguments.size() == 1 && first == "--settings") {
+        CommandLine line;
+        line.showSettings = true;
+        return line;
+    }
+    if (arguments.size() == 1 && first == "status") {
+        CommandLine line;
+        line.kind = CommandKind::Status;
+        return line;
+    }
     if (arguments.size() == 1 && first == "--version") {
         CommandLine line;
         line.kind = CommandKind::Version;
@@ -95,14 +105,20 @@ std::string usageText() {
     return "Usage: sorvane                      start in the notification area\n"
            "       sorvane switch kvm|audio|all [--now]\n"
            "                                    send one command to the switch and end\n"
+           "       sorvane --settings           show the settings window (starting\n"
+           "                                    Sorvane when it does not run)\n"
+           "       sorvane status               what works and what does not\n"
            "       sorvane --help | --version\n"
+           "\n"
+           "Starting Sorvane while it runs shows the running copy's settings window.\n"
            "\n"
            "switch waits half a second before it switches, so that the keys of the\n"
            "shortcut that started it are up first; --now switches at once. It works\n"
            "with or without Sorvane running in the notification area, and without a\n"
            "display, so it can be bound to a shortcut in the desktop's keyboard settings.\n"
            "\n"
-           "Exit status: 0 sent, 1 the switch could not be reached, 2 wrong arguments.\n";
+           "Exit status: 0 sent, 1 the switch could not be reached, 2 wrong arguments;\n"
+           "for status: 0 the switch can be used, 1 it cannot.\n";
 }
 
 }  // namespace sorvane

@@ -11,7 +11,8 @@
 namespace sorvane {
 
 enum class CommandKind {
-    RunTray,     // no arguments (or a restored session's -session <id>): the tray program
+    RunTray,     // no arguments, --settings, or a restored session's -session <id>: the tray
+    Status,      // status: what works and what does not, for the user and for bug reports
     Switch,      // switch kvm|audio|all [--now]
     Help,        // --help
     Version,     // --version
@@ -20,9 +21,11 @@ enum class CommandKind {
 
 struct CommandLine {
     CommandKind kind = CommandKind::RunTray;
-    std::uint8_t target = 0;  // for Switch: the report's target byte
-    bool now = false;         // for Switch: skip the wait for the shortcut's keys
-    std::string error;        // for UsageError: what was wrong, in a sentence
+    std::uint8_t target = 0;    // for Switch: the report's target byte
+    bool now = false;           // for Switch: skip the wait for the shortcut's keys
+    bool showSettings = false;  // for RunTray: show the settings window, this copy's or the
+                                // running copy's
+    std::string error;          // for UsageError: what was wrong, in a sentence
 };
 
 // The arguments after the program's name.

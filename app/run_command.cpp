@@ -6,15 +6,16 @@
 namespace sorvane {
 namespace {
 
-// One line each, ready for a terminal or a desktop's shortcut log.
-const char* failureText(SwitchCommandResult result) {
+// One line each, ready for a terminal or a desktop's shortcut log. `node` is where the
+// switch was found, as the user finds it on this system.
+std::string failureText(SwitchCommandResult result, const std::string& node) {
     switch (result) {
         case SwitchCommandResult::NoSwitch:
             return "sorvane: the switch is not plugged in (or not powered).";
         case SwitchCommandResult::NotPermitted:
-            return "sorvane: the switch is plugged in, but this user may not open it. See "
-                   "\"Permissions\" in the README: install Sorvane's udev rule, then unplug "
-                   "the switch and plug it in again.";
+            return "sorvane: the switch is at " + node +
+                   ", but this user may not open it. See \"Permissions\" in the README: "
+                   "install Sorvane's udev rule, then unplug the switch and plug it in again.";
         case SwitchCommandResult::OpenFailed:
             return "sorvane: the switch is plugged in, but it could not be opened.";
         case SwitchCommandResult::WriteFailed:
@@ -40,19 +41,23 @@ int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, s
             err << "sorvane: " << command.error << '\n' << usageText();
             return kExitUsage;
         case CommandKind::Switch: {
+            std::string path;
             const SwitchCommandResult result = sendSwitchCommandOnce(
                 hid, command.target,
-                command.now ? std::chrono::milliseconds(0) : kSwitchCommandSettle);
+                command.now ? std::chrono::milliseconds(0) : kSwitchCommandSettle, &path);
             if (result == SwitchCommandResult::Sent) {
                 return kExitOk;
             }
-            err << failureText(result) << '\n';
+            err << failureText(result, hid.nodeForUser(path)) << '\n';
             return kExitFailed;
         }
         case CommandKind::RunTray:
+        case CommandKind::Status:
             break;
     }
-    return kExitUsage;  // the plain start is not a command; the caller runs the program
+    // The plain start is not a command, and the status needs the platform's facts: the
+    // caller runs those.
+    return kExitUsage;
 }
 
 }  // namespace sorvane

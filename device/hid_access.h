@@ -69,6 +69,8 @@ public:
     // Why the latest open() failed, so that a one-shot command can tell missing access rights
     // from a device that went away. Layers that cannot tell say Other.
     virtual HidOpenError lastOpenError() { return HidOpenError::Other; }
+    // How the user finds a device path's device on this system, e.g. its device file.
+    virtual std::string nodeForUser(const std::string& devicePath) { return devicePath; }
 
     virtual bool attributes(HidHandle handle, HidAttributes& out) = 0;
     // Strings as the device gives them (UTF-16), at most 255 code units.

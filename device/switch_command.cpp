@@ -9,10 +9,8 @@
 #include "device/switch_path.h"
 
 namespace sorvane {
-namespace {
 
-// The device path of the first present interface that is the switch, or empty.
-std::string findSwitch(IHidAccess& hid) {
+std::string findSwitchPath(IHidAccess& hid) {
     const std::unique_ptr<IHidDeviceSet> interfaces = hid.presentInterfaces();
     if (!interfaces) {
         return {};
@@ -32,13 +30,15 @@ std::string findSwitch(IHidAccess& hid) {
     }
 }
 
-}  // namespace
-
 SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
-                                          std::chrono::milliseconds settle) {
-    const std::string path = findSwitch(hid);
+                                          std::chrono::milliseconds settle,
+                                          std::string* foundPath) {
+    const std::string path = findSwitchPath(hid);
     if (path.empty()) {
         return SwitchCommandResult::NoSwitch;
+    }
+    if (foundPath != nullptr) {
+        *foundPath = path;
     }
     const HidHandle handle = hid.open(path);
     if (handle == kInvalidHidHandle) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "device/hid_access.h"
 
@@ -21,7 +22,12 @@ enum class SwitchCommandResult {
 
 // Sends 03 5C <target> 00 00. Between opening and writing it waits `settle`, so that keys
 // still held from the shortcut that started it are up before the keyboard changes over.
+// `foundPath`, when given, receives the switch's device path once it is found.
 SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
-                                          std::chrono::milliseconds settle);
+                                          std::chrono::milliseconds settle,
+                                          std::string* foundPath = nullptr);
+
+// The device path of the first present interface that is the switch, or empty.
+std::string findSwitchPath(IHidAccess& hid);
 
 }  // namespace sorvane

@@ -26,7 +26,10 @@ void TUSBHIDForm::StopSearch() {
 }
 
 void TUSBHIDForm::FingHIDTimerTimer() {
-    s_.view.setTrayImage(kTrayOffLine);
+    // A switch this user may not open keeps its badge through the search, rather than
+    // flickering to plain grey and back on every tick.
+    s_.view.setTrayImage(switchStatus_ == SwitchStatus::NotPermitted ? kTrayNotPermitted
+                                                                     : kTrayOffLine);
     s_.view.clearLog();
 
     const HidGuid guid = s_.hid.hidGuid();
@@ -47,6 +50,7 @@ void TUSBHIDForm::FingHIDTimerTimer() {
         if (taken == EnumResult::NoMoreItems) {
             LogThroughLogText(i == 0 ? "SORRY NO USB\n" : "NO MORE USB\n");
             LinkState.store(kLinkSearching);
+            ShowSwitchStatus(SwitchStatus::NotFound);
             return;
         }
         Log("FIND USB:\n");
@@ -70,6 +74,12 @@ void TUSBHIDForm::FingHIDTimerTimer() {
 
     if (LinkState.load() == kLinkPathFound && !OpenSwitch(devicePath)) {
         LinkState.store(kLinkSearching);
+        devicePathShown_ = s_.hid.nodeForUser(devicePath);
+        ShowSwitchStatus(s_.hid.lastOpenError() == HidOpenError::NotPermitted
+                             ? SwitchStatus::NotPermitted
+                             : SwitchStatus::NotFound);
+    } else if (LinkState.load() != kLinkOpen) {
+        ShowSwitchStatus(SwitchStatus::NotFound);
     }
 
     if (LinkState.load() == kLinkOpen) {
@@ -80,6 +90,50 @@ void TUSBHIDForm::FingHIDTimerTimer() {
         SendEchoRequest();
         s_.view.setTrayImage(kTrayOnLine);
         DeviceReady = kDeviceReadyValue;
+        ShowSwitchStatus(SwitchStatus::Connected);
+    }
+}
+
+void TUSBHIDForm::ShowSwitchStatus(SwitchStatus status) {
+    // Told once each time the switch turns up unopenable, not at every search in between.
+    if (status == SwitchStatus::NotPermitted && switchStatus_ != SwitchStatus::NotPermitted) {
+        s_.notices.notice("Sorvane: the switch is at " + devicePathShown_ +
+                          ", but this user may not open it. Install Sorvane's udev rule, then "
+                          "unplug the switch and plug it in again.");
+    }
+    switchStatus_ = status;
+    if (status == SwitchStatus::Connected) {
+        offLineClickTold_ = false;
+    } else {
+        s_.view.setTrayImage(status == SwitchStatus::NotPermitted ? kTrayNotPermitted
+                                                                  : kTrayOffLine);
+    }
+    ShowToolTip();
+}
+
+void TUSBHIDForm::ShowToolTip() {
+    // The state comes first: it is what the user looks for, and a tray that shortens a long
+    // tooltip cuts from the end.
+    std::string toolTip = kCaption;
+    switch (switchStatus_) {
+        case SwitchStatus::Connected:
+            toolTip += ": switch connected";
+            break;
+        case SwitchStatus::NotFound:
+            toolTip += ": no switch found";
+            break;
+        case SwitchStatus::NotPermitted:
+            toolTip +=
+                ": switch found, but this user may not open it (install the udev rule, "
+                "then plug the switch in again)";
+            break;
+    }
+    if (!hotkeyStatus_.empty()) {
+        toolTip += "\n" + hotkeyStatus_;
+    }
+    if (toolTip != toolTip_) {
+        toolTip_ = toolTip;
+        s_.view.setTrayToolTip(toolTip);
     }
 }
 

@@ -40,8 +40,8 @@ void TUSBHIDForm::LoadAndRegisterHotkeys() {
     {
         IniFile settings(s_.settingsPath);
         for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-            digits[i] =
-                settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey, kDefaultDigit);
+            digits[i] = settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
+                                             kHotkeyBindings[i].defaultDigit);
         }
     }
     unsigned keys[kHotkeyCount] = {};
@@ -58,8 +58,10 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
     {
         IniFile settings(s_.settingsPath);
         // The box that showed the digit just picked takes the sender's old, stored digit.
-        const auto swapWith = [&](const char* storedKey, Control first, Control second) {
-            const int previous = settings.ReadInteger(kHotKeySection, storedKey, kDefaultDigit);
+        const auto swapWith = [&](std::size_t binding, Control first, Control second) {
+            const int previous =
+                settings.ReadInteger(kHotKeySection, kHotkeyBindings[binding].iniKey,
+                                     kHotkeyBindings[binding].defaultDigit);
             const int picked = s_.view.itemIndex(sender);
             if (picked == s_.view.itemIndex(first)) {
                 s_.view.setItemIndex(first, boxIndexFor(previous));
@@ -69,11 +71,11 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
             }
         };
         if (sender == Control::KVMHotKeyBox) {
-            swapWith("Key0", Control::PC1HotKeyBox, Control::PC2HotKeyBox);
+            swapWith(0, Control::PC1HotKeyBox, Control::PC2HotKeyBox);
         } else if (sender == Control::PC1HotKeyBox) {
-            swapWith("Key1", Control::KVMHotKeyBox, Control::PC2HotKeyBox);
+            swapWith(1, Control::KVMHotKeyBox, Control::PC2HotKeyBox);
         } else if (sender == Control::PC2HotKeyBox) {
-            swapWith("Key2", Control::PC1HotKeyBox, Control::KVMHotKeyBox);
+            swapWith(2, Control::PC1HotKeyBox, Control::KVMHotKeyBox);
         }
         for (std::size_t i = 0; i < kHotkeyCount; ++i) {
             settings.WriteInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
@@ -105,10 +107,10 @@ void TUSBHIDForm::ShowHotkeyStatus() {
     // A hotkey that could not be registered does nothing when pressed, and nothing on screen
     // would say why: the tray's tooltip lists the three and which of them work, and a
     // combination that something else holds is reported once.
-    std::string toolTip = kCaption;
+    std::string toolTip;
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
         const std::string combination = hotkeyText(hotkeyKeys_[i]);
-        toolTip += "\n" + combination + ": " + kHotkeyBindings[i].action;
+        toolTip += (i == 0 ? "" : "\n") + combination + ": " + kHotkeyBindings[i].action;
         if (hotkeyRegistered_[i]) {
             continue;
         }
@@ -137,7 +139,8 @@ void TUSBHIDForm::ShowHotkeyStatus() {
                               "window (tray menu, Setting).");
         }
     }
-    s_.view.setTrayToolTip(toolTip);
+    hotkeyStatus_ = toolTip;
+    ShowToolTip();
 }
 
 void TUSBHIDForm::UnregisterHotkeys() {

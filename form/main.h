@@ -75,6 +75,8 @@ public:
     // gave way to one already running.
     void FormCreate();
     bool terminateRequested() const { return terminateRequested_; }
+    // The three hotkeys and whether each works, one line each, as the tooltip shows them.
+    const std::string& HotkeyStatusText() const { return hotkeyStatus_; }
 
     // Device search and connection.
     void FingHIDTimerTimer();
@@ -165,6 +167,10 @@ private:
     void RegisterFromBoxes();
     void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
     void ShowHotkeyStatus();
+    // What the user is told about the switch, in the tooltip's first line.
+    enum class SwitchStatus { NotFound, Connected, NotPermitted };
+    void ShowSwitchStatus(SwitchStatus status);
+    void ShowToolTip();
     void CloseMainForm();
 
     FormServices s_;
@@ -175,6 +181,11 @@ private:
     bool hotkeyRegistered_[kHotkeyCount] = {};
     // Combinations already reported as taken, so that each is reported once.
     std::vector<unsigned> reportedTakenKeys_;
+    std::string hotkeyStatus_;
+    SwitchStatus switchStatus_ = SwitchStatus::NotFound;
+    std::string devicePathShown_;  // the switch's node, for the user, once found
+    std::string toolTip_;
+    bool offLineClickTold_ = false;  // a click while off line was explained
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;

@@ -43,6 +43,7 @@ void TUSBHIDForm::DeviceLost(HidHandle failedHandle) {
     s_.view.setTrayImage(kTrayOffLine);
     DeviceReady = kNoDevice;
     LinkState.store(kLinkSearching);
+    ShowSwitchStatus(SwitchStatus::NotFound);
 }
 
 }  // namespace sorvane

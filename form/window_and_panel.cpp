@@ -9,6 +9,20 @@ namespace sorvane {
 void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
     if (DeviceReady != kNoDevice) {
         SendSwitchCommand(target);
+        return;
+    }
+    // A click that does nothing would leave the user guessing: say why, once until the
+    // switch is connected again, not at every click.
+    if (!offLineClickTold_) {
+        offLineClickTold_ = true;
+        s_.notices.notice(switchStatus_ == SwitchStatus::NotPermitted
+                              ? "Sorvane: nothing was switched: the switch is at " +
+                                    devicePathShown_ +
+                                    ", but this user may not open it. Install Sorvane's udev "
+                                    "rule, then unplug the switch and plug it in again."
+                              : std::string("Sorvane: nothing was switched: no switch is "
+                                            "connected. Plug it in; Sorvane finds it within "
+                                            "two seconds."));
     }
 }
 

@@ -15,19 +15,21 @@ inline constexpr int HOTKEY_AUDIO = 4098;
 inline constexpr int HOTKEY_ALL = 4099;
 
 inline constexpr const char* kHotKeySection = "HotKey";
-inline constexpr int kDefaultDigit = 1;
 
 struct HotkeyBinding {
     int id;
     const char* iniKey;
+    // What a missing or unreadable key reads as: each hotkey its own digit, so that a first
+    // start, with no settings file yet, registers three different combinations.
+    int defaultDigit;
     std::uint8_t target;
     const char* action;  // what it does, in words for the user
 };
 
 inline constexpr HotkeyBinding kHotkeyBindings[] = {
-    {HOTKEY_KVM, "Key0", kTargetKvm, "KVM switch"},
-    {HOTKEY_AUDIO, "Key1", kTargetAudio, "audio switch"},
-    {HOTKEY_ALL, "Key2", kTargetAll, "all switch"},
+    {HOTKEY_KVM, "Key0", 1, kTargetKvm, "KVM switch"},
+    {HOTKEY_AUDIO, "Key1", 2, kTargetAudio, "audio switch"},
+    {HOTKEY_ALL, "Key2", 3, kTargetAll, "all switch"},
 };
 inline constexpr std::size_t kHotkeyCount = sizeof(kHotkeyBindings) / sizeof(kHotkeyBindings[0]);
 

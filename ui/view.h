@@ -34,6 +34,8 @@ enum class Control {
 // Tray image index: the switch on line, or off line.
 inline constexpr int kTrayOnLine = 0;
 inline constexpr int kTrayOffLine = 1;
+// Off line because the switch is there but this user may not open it.
+inline constexpr int kTrayNotPermitted = 2;
 
 class IView {
 public:

@@ -14,34 +14,76 @@
 #include "app/command_line.h"
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
+#include "app/linux/desktop_notices.h"
+#include "app/linux/desktop_session.h"
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/named_lock.h"
+#include "app/linux/no_tray_notice.h"
 #include "app/linux/qt_message_box.h"
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
-#include "app/linux/stderr_notices.h"
+#include "app/linux/running_copy_socket.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
+#include "app/status_report.h"
 #include "device/linux/hidraw_access.h"
 #include "form/main.h"
 #include "hotkeys/linux/desktop_hotkey_services.h"
 #include "hotkeys/linux/settings_location.h"
+#include "hotkeys/settings_summary.h"
 #include "ui/linux/qt_view.h"
 
 namespace sorvane {
 namespace {
 
+// Each line of a text indented by two spaces, for the status report.
+std::string indented(const std::string& lines) {
+    std::string text;
+    std::size_t begin = 0;
+    while (begin < lines.size()) {
+        std::size_t end = lines.find('\n', begin);
+        end = end == std::string::npos ? lines.size() : end;
+        text += "  " + lines.substr(begin, end - begin) + "\n";
+        begin = end + 1;
+    }
+    return text;
+}
+
+// `sorvane status`: needs no display; asks a running copy how its hotkeys fared.
+int runStatus(IHidAccess& hid) {
+    StatusFacts facts;
+    facts.version = SORVANE_VERSION;
+    facts.session = describeSession();
+    const std::string via = waylandSession() ? "through the desktop portal's global shortcuts"
+                                             : "through X11 key grabs";
+    const std::string settingsPath = linuxSettingsPath();
+    if (const std::optional<std::string> running = askRunningCopy(kHotkeyStateRequest)) {
+        facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(*running);
+    } else {
+        facts.hotkeys =
+            "  (Sorvane is not running, so none is registered; it would ask for "
+            "these, " +
+            via + ")\n" + hotkeyLinesFromSettings(settingsPath, "");
+    }
+    facts.settingsPath = settingsPath;
+    facts.settingsValues = settingsValuesText(settingsPath);
+    facts.accessRuleNeeded = true;
+    facts.accessRule = installedUdevRule();
+    return printStatus(facts, hid, std::cout);
+}
+
 // Everything between the application's creation and the end of its loop. Returns when the
 // loop has ended; the form and the services go before the application.
-void runApplication(QApplication& app, NamedLock& locks) {
+void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     qt::QtView view;
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;
     const HidRoots roots = linuxHidRoots();
-    HidrawAccess hid(roots.sys, roots.dev);
-    StderrNotices notices;
+    // The form tells the user about a switch this user may not open, once per plug-in.
+    HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
+    DesktopNotices notices(QDBusConnection::sessionBus());
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
@@ -57,12 +99,26 @@ void runApplication(QApplication& app, NamedLock& locks) {
     auto closeRequests = std::make_unique<CloseRequests>(
         [&form] { form->AppMessageFilter(AppMessage::Close); }, [&form] { form->EndSession(); });
 
+    // A later start asks this copy to show its settings: the one way in where no tray shows.
+    const RunningCopyListener listener([&form](const std::string& request) -> std::string {
+        if (request == kShowSettingsRequest) {
+            form->Setting1Click();
+            return "shown\n";
+        }
+        if (request == kHotkeyStateRequest) {
+            return form->HotkeyStatusText() + "\n";
+        }
+        return "unknown request\n";
+    });
+
     form->FormCreate();
-    if (!form->terminateRequested() && !QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Qt docks the icon by itself once a tray host appears.
-        std::fprintf(stderr,
-                     "Sorvane: this desktop shows no notification area (tray) yet; the icon "
-                     "appears when one starts. The hotkeys work meanwhile.\n");
+    if (!form->terminateRequested() && showSettings) {
+        form->Setting1Click();
+    }
+    if (!form->terminateRequested()) {
+        // Qt docks the icon by itself once a tray host appears; where none has appeared after
+        // a while, the user is told how to reach Sorvane without it.
+        checkForTrayLater(QDBusConnection::sessionBus());
     }
     if (!form->terminateRequested()) {
         QApplication::exec();
@@ -86,6 +142,9 @@ int main(int argc, char** argv) {
         const HidRoots roots = linuxHidRoots();
         // The command says itself why the switch could not be opened.
         HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
+        if (command.kind == CommandKind::Status) {
+            return runStatus(hid);
+        }
         return runCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
     }
 
@@ -98,9 +157,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Another copy runs: give way silently.
+    // Another copy runs: it shows its settings window, and this one gives way.
     NamedLock locks;
     if (!acquireProcessGuard(locks)) {
+        askRunningCopy(kShowSettingsRequest);
         return 0;
     }
 
@@ -114,7 +174,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("sorvane"));
     // An error that escapes is shown, and the exit status says the program failed.
-    return runGuarded([&] { runApplication(app, locks); },
+    return runGuarded([&] { runApplication(app, locks, command.showSettings); },
                       [](const std::string& text) {
                           QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
                                                 QString::fromUtf8(text.c_str()));

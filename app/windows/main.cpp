@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Sorvane on Windows: a command (switch, help, version), or the process guard, the
+// Sorvane on Windows: a command (switch, status, help, version), or the process guard, the
 // application window, the hidden main window with the tray icon, the form and the message
 // loop.
 #include <windows.h>
@@ -17,6 +17,7 @@
 #include "app/guarded_run.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
+#include "app/status_report.h"
 #include "app/windows/application_window.h"
 #include "app/windows/message_loop.h"
 #include "app/windows/named_mutex.h"
@@ -28,6 +29,7 @@
 #include "app/windows/win32_ui_handover.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
+#include "hotkeys/settings_summary.h"
 #include "hotkeys/windows/settings_location.h"
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "ui/windows/win32_view.h"
@@ -61,7 +63,7 @@ AppMessage closeKind(UINT message) {
 
 // Everything between the application window's creation and the end of the loop. The form
 // goes before the services and windows it uses.
-void runApplication(NamedMutexLock& locks) {
+void runApplication(NamedMutexLock& locks, bool showSettings) {
     ApplicationWindow application(L"Sorvane");
     locks.setBringForward([&application](const std::string& title) {
         bringRunningCopyForward(application.handle(), title);
@@ -88,6 +90,15 @@ void runApplication(NamedMutexLock& locks) {
                    handleSessionEnd(message, wParam, lParam, result, endSession);
         });
     application.addMessageHandler([&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+        // A later start asks for the settings: new tray icons hide in the overflow, so a user
+        // who sees none starts Sorvane again.
+        if (message == showSettingsMessage()) {
+            if (form) {
+                form->Setting1Click();
+            }
+            result = 0;
+            return true;
+        }
         return handleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
@@ -98,6 +109,9 @@ void runApplication(NamedMutexLock& locks) {
     view.attachEvents(*form);
 
     form->FormCreate();
+    if (!form->terminateRequested() && showSettings) {
+        form->Setting1Click();
+    }
     if (!form->terminateRequested()) {
         runMessageLoop(mainWindow, [&](const MSG& message) {
             const AppMessage kind = closeKind(message.message);
@@ -147,7 +161,21 @@ int runCommandLine(const CommandLine& command) {
     std::ostringstream out;
     std::ostringstream err;
     Win32HidAccess hid;
-    const int code = runCommand(command, hid, out, err, SORVANE_VERSION);
+    int code = kExitUsage;
+    if (command.kind == CommandKind::Status) {
+        StatusFacts facts;
+        facts.version = SORVANE_VERSION;
+        facts.session = "Windows";
+        const std::string settingsPath = windowsSettingsPath();
+        facts.hotkeys =
+            "  (as the settings ask for them; the tray icon's tooltip tells which work)\n" +
+            hotkeyLinesFromSettings(settingsPath, "");
+        facts.settingsPath = settingsPath;
+        facts.settingsValues = settingsValuesText(settingsPath);
+        code = printStatus(facts, hid, out);
+    } else {
+        code = runCommand(command, hid, out, err, SORVANE_VERSION);
+    }
     writeStandard(STD_OUTPUT_HANDLE, out.str());
     writeStandard(STD_ERROR_HANDLE, err.str());
     return code;
@@ -171,15 +199,16 @@ int main() {
     }
     // An error that escapes is shown, and the exit status says the program failed.
     return runGuarded(
-        [] {
-            // Another copy runs: give way silently.
+        [&] {
+            // Another copy runs: it shows its settings window, and this one gives way.
             NamedMutexLock locks;
             if (!acquireProcessGuard(locks)) {
+                askRunningCopyToShowSettings(kCaption);
                 return;
             }
             INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
             InitCommonControlsEx(&controls);
-            runApplication(locks);
+            runApplication(locks, command.showSettings);
         },
         [](const std::string& text) { Win32MessageBox().showError(text); });
 }

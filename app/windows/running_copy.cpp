@@ -17,6 +17,24 @@ bool bringRunningCopyForward(HWND ownApplicationWindow, const std::string& title
         BringWindowToTop(running);
     }
     SetForegroundWindow(running);
+    PostMessageA(running, showSettingsMessage(), 0, 0);
+    return true;
+}
+
+UINT showSettingsMessage() {
+    static const UINT message = RegisterWindowMessageA("Zemrik-Sorvane.ShowSettings");
+    return message;
+}
+
+bool askRunningCopyToShowSettings(const std::string& title) {
+    HWND running = FindWindowA("TApplication", title.c_str());
+    if (!running) {
+        return false;
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(running, &process);
+    AllowSetForegroundWindow(process);
+    PostMessageA(running, showSettingsMessage(), 0, 0);
     return true;
 }
 

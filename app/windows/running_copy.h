@@ -15,4 +15,13 @@ namespace sorvane::win32 {
 // Returns whether one was found.
 bool bringRunningCopyForward(HWND ownApplicationWindow, const std::string& title);
 
+// The message a later start posts to the running copy's application window: show the
+// settings window. Registered by name, so that every copy knows the same number.
+UINT showSettingsMessage();
+
+// Asks the copy running under the title to show its settings window, and lets it take the
+// foreground, which this process holds as the one the user just started. Returns whether a
+// running copy was found.
+bool askRunningCopyToShowSettings(const std::string& title);
+
 }  // namespace sorvane::win32

@@ -110,6 +110,14 @@ void HidrawAccess::setLastOpenError(HidOpenError error) {
     lastOpenError_ = error;
 }
 
+std::string HidrawAccess::nodeForUser(const std::string& devicePath) {
+    const std::optional<HidPathTarget> target = parseHidDevicePath(devicePath);
+    if (!target) {
+        return devicePath;
+    }
+    return (devRoot_ / ("hidraw" + std::to_string(target->node))).string();
+}
+
 void HidrawAccess::tellOnceAboutPermissions(unsigned node) {
     // The search retries every two seconds and its log is not shown, so the user hears it
     // here, once per node, with what to do about it.

@@ -39,6 +39,8 @@ public:
     // May be called while another thread reads the same handle: that read returns false.
     void close(HidHandle handle) override;
     HidOpenError lastOpenError() override;
+    // The hidraw device file, e.g. "/dev/hidraw3".
+    std::string nodeForUser(const std::string& devicePath) override;
 
     bool attributes(HidHandle handle, HidAttributes& out) override;
     bool manufacturerString(HidHandle handle, std::u16string& out) override;

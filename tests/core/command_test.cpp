@@ -62,10 +62,13 @@ TEST(CommandLineTest, WrongArgumentsSayWhat) {
     }
 }
 
+const std::string kSwitchPathForUser = "/dev/the-switch";
+
 class HidWithOpenError : public FakeHid {
 public:
-    HidOpenError openError = HidOpenError::Other;
-    HidOpenError lastOpenError() override { return openError; }
+    std::string nodeForUser(const std::string& devicePath) override {
+        return devicePath == kSwitchPath ? kSwitchPathForUser : "?";
+    }
 };
 
 class SwitchCommandTest : public ::testing::Test {
@@ -131,11 +134,11 @@ TEST_F(SwitchCommandTest, EachFailureHasItsOwnMessage) {
         {"not permitted",
          [](HidWithOpenError& h) {
              h.allOpensFail = true;
-             h.openError = HidOpenError::NotPermitted;
+             h.openFailure = HidOpenError::NotPermitted;
          },
-         "sorvane: the switch is plugged in, but this user may not open it. See "
-         "\"Permissions\" in the README: install Sorvane's udev rule, then unplug the switch "
-         "and plug it in again.\n"},
+         "sorvane: the switch is at " + kSwitchPathForUser +
+             ", but this user may not open it. See \"Permissions\" in the README: install "
+             "Sorvane's udev rule, then unplug the switch and plug it in again.\n"},
         {"open fails", [](HidWithOpenError& h) { h.allOpensFail = true; },
          "sorvane: the switch is plugged in, but it could not be opened.\n"},
         {"write fails", [](HidWithOpenError& h) { h.unplug(); },

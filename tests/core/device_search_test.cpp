@@ -131,6 +131,52 @@ TEST_F(DeviceSearchTest, AFailedOpenIsLoggedAndRetriedOnTheNextTick) {
     EXPECT_FALSE(timer.enabled());
 }
 
+TEST_F(DeviceSearchTest, TheTooltipsFirstLineSaysWhyTheSwitchIsOffLine) {
+    const auto firstLine = [this] {
+        return view.trayToolTip.substr(0, view.trayToolTip.find('\n'));
+    };
+    form().FormCreate();
+    form().FingHIDTimerTimer();
+    EXPECT_EQ(firstLine(), "Sorvane: no switch found");
+
+    // Plugged in, but this user may not open it: its own icon, and one notice per plug-in,
+    // not one per search.
+    hid.allOpensFail = true;
+    hid.openFailure = HidOpenError::NotPermitted;
+    for (int plugIn = 1; plugIn <= 2; ++plugIn) {
+        SCOPED_TRACE(plugIn);
+        plugSwitch();
+        view.trayHistory.clear();
+        for (int tick = 0; tick < 3; ++tick) {
+            form().FingHIDTimerTimer();
+        }
+        EXPECT_EQ(firstLine(),
+                  "Sorvane: switch found, but this user may not open it (install "
+                  "the udev rule, then plug the switch in again)");
+        EXPECT_EQ(view.trayImage, kTrayNotPermitted);
+        EXPECT_EQ(std::count(view.trayHistory.begin(), view.trayHistory.end(), kTrayOffLine), 1)
+            << "the badge stays through the searches";
+        ASSERT_EQ(notices.notices.size(), static_cast<std::size_t>(plugIn));
+        EXPECT_NE(notices.notices.back().find(std::string("the switch is at ") + kSwitchPath +
+                                              ", but this user may not open it"),
+                  std::string::npos)
+            << notices.notices.back();
+
+        hid.interfaces.clear();
+        form().FingHIDTimerTimer();
+        EXPECT_EQ(firstLine(), "Sorvane: no switch found");
+        EXPECT_EQ(view.trayImage, kTrayOffLine);
+    }
+
+    // With the rule in place and the switch plugged in again, it connects.
+    hid.allOpensFail = false;
+    plugSwitch();
+    form().FingHIDTimerTimer();
+    EXPECT_EQ(firstLine(), "Sorvane: switch connected");
+    EXPECT_EQ(view.trayImage, kTrayOnLine);
+    EXPECT_EQ(notices.notices.size(), 2U);
+}
+
 TEST_F(DeviceSearchTest, AnEnumerationErrorEndsTheListAfterItsPass) {
     hid.interfaces = {{kSwitchKeyboardPath, false, EnumResult::OtherError}, {kSwitchPath}};
     form().FingHIDTimerTimer();

@@ -47,6 +47,35 @@ TEST_F(FormHandlersTest, SwitchCommandsGoOutOnlyWhileTheSwitchIsReady) {
     }
 }
 
+TEST_F(FormHandlersTest, ClicksWhileOffLineAreExplainedOnceUntilTheSwitchConnects) {
+    form().FormCreate();
+    form().FingHIDTimerTimer();
+    for (const SwitchButton& button : kSwitchButtons) {
+        (form().*button.click)();
+    }
+    ASSERT_EQ(notices.notices.size(), 1u);
+    EXPECT_NE(notices.notices[0].find("nothing was switched: no switch is connected"),
+              std::string::npos)
+        << notices.notices[0];
+
+    // Connected and lost again: the next click is explained again, with the reason of now.
+    plugSwitch();
+    form().FingHIDTimerTimer();
+    ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    form().DeviceLost(form().ReadHandle.load());
+    hid.allOpensFail = true;
+    hid.openFailure = HidOpenError::NotPermitted;
+    form().FingHIDTimerTimer();
+    ASSERT_EQ(notices.notices.size(), 2u) << "the switch's own notice";
+    form().TrayIcon1Click();
+    form().TrayIcon1Click();
+    ASSERT_EQ(notices.notices.size(), 3u);
+    EXPECT_NE(notices.notices[2].find(std::string("nothing was switched: the switch is at ") +
+                                      kSwitchPath + ", but this user may not open it"),
+              std::string::npos)
+        << notices.notices[2];
+}
+
 TEST_F(FormHandlersTest, ASendWithNoDeviceOpenOnlyLogs) {
     form().HIDEchoClick();
     EXPECT_TRUE(hid.writes.empty());

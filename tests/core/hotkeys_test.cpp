@@ -52,7 +52,14 @@ TEST_F(HotkeysTest, StartUpRegistersWhatTheSettingsFileHolds) {
         std::vector<int> boxes;
     };
     const Case cases[] = {
-        {"no file: all read 1, only the first gets Ctrl+Alt+1", nullptr, {0x31, 0, 0}, {1, 1, 1}},
+        {"no file: each its own digit, Ctrl+Alt+1, 2 and 3",
+         nullptr,
+         {0x31, 0x32, 0x33},
+         {1, 2, 3}},
+        {"a missing key reads as its own digit, a present one unchanged",
+         "[HotKey]\nKey1=1\n",
+         {0x31, 0, 0x33},
+         {1, 1, 3}},
         {"1 2 3", "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n", {0x31, 0x32, 0x33}, {1, 2, 3}},
         {"CRLF, blanks, other case, other sections",
          "[Other]\r\nKey0=7\r\n[hotkey]\r\n key0 = 4 \r\nKEY1=5\r\nKey2=6\r\n",
@@ -62,10 +69,10 @@ TEST_F(HotkeysTest, StartUpRegistersWhatTheSettingsFileHolds) {
          "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
          {0x41, 0x32, 0x33},
          {-1, 2, 3}},
-        {"garbage, empty and missing values read as 1",
+        {"garbage and empty values read as the key's own digit",
          "[HotKey]\nKey0=abc\nKey1=\nKey2=2x\n",
-         {0x31, 0, 0},
-         {1, 1, 1}},
+         {0x31, 0x32, 0x33},
+         {1, 2, 3}},
         {"negative values",
          "[HotKey]\nKey0=-1\nKey1=-2\nKey2=-999999\n",
          {0x2F, 0x2E, 0},
@@ -123,13 +130,21 @@ TEST_F(HotkeysTest, PickingADigitSwapsItWithTheBoxThatShowedIt) {
          {3, 2, 1},
          {0x33, 0x32, 0x31},
          "[HotKey]\nKey0=3\nKey1=2\nKey2=1\n"},
-        {"no file: 2 in KVM, the other two stay 1",
+        {"no file: 2 in KVM swaps with Audio's own 2",
          nullptr,
          Control::KVMHotKeyBox,
          2,
-         {2, 1, 1},
-         {0x32, 0x31, 0},
+         {2, 1, 3},
+         {0x32, 0x31, 0x33},
          "[HotKey]" kNewFileLineEnd "Key0=2" kNewFileLineEnd "Key1=1" kNewFileLineEnd
+         "Key2=3" kNewFileLineEnd},
+        {"no file: 1 in All swaps with KVM's own 1",
+         nullptr,
+         Control::PC2HotKeyBox,
+         1,
+         {3, 2, 1},
+         {0x33, 0x32, 0x31},
+         "[HotKey]" kNewFileLineEnd "Key0=3" kNewFileLineEnd "Key1=2" kNewFileLineEnd
          "Key2=1" kNewFileLineEnd},
         {"a box without selection is stored as -1",
          "[HotKey]\nKey0=17\nKey1=2\nKey2=3\n",
@@ -181,7 +196,7 @@ TEST_F(HotkeysTest, AnUnwritableFileLosesTheChangeButTheHotkeysStillChange) {
     form().LoadAndRegisterHotkeys();
     pick(Control::KVMHotKeyBox, 4);
     EXPECT_TRUE(std::filesystem::is_directory(settingsPath));
-    EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x31, 0}));
+    EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x32, 0x33}));
     EXPECT_FALSE(std::filesystem::exists(settingsPath + ".new"));
 }
 
@@ -190,7 +205,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     hotkeys.takenElsewhere.insert({kModControl | kModAlt, '2'});
     form().LoadAndRegisterHotkeys();
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
               "Ctrl+Alt+1: all switch (not working: same keys as KVM switch)");
@@ -202,7 +217,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     pick(Control::PC2HotKeyBox, 3);
     EXPECT_EQ(notices.notices.size(), 1U);
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
               "Ctrl+Alt+3: all switch");
@@ -214,7 +229,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     EXPECT_NE(notices.notices[1].find("Ctrl+Alt+5 (KVM switch)"), std::string::npos);
     pick(Control::PC1HotKeyBox, 4);
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+5: KVM switch (not working: keys taken)\n"
               "Ctrl+Alt+4: audio switch\n"
               "Ctrl+Alt+3: all switch");

@@ -20,7 +20,11 @@ TEST_F(StartupExitTest, StartUpLeavesTheWindowHiddenTheTrayOffLineAndTheSearchRu
     EXPECT_TRUE(timer.enabled());
     EXPECT_EQ(timer.interval, 2000);
     EXPECT_EQ(view.text(Control::HIDStart), "Stop");
-    EXPECT_EQ(hotkeys.registered.size(), 1u);
+    // A first start, with no settings file: each hotkey its own digit.
+    ASSERT_EQ(hotkeys.registered.size(), 3u);
+    EXPECT_EQ(hotkeys.registered.at(HOTKEY_KVM).second, 0x31u);
+    EXPECT_EQ(hotkeys.registered.at(HOTKEY_AUDIO).second, 0x32u);
+    EXPECT_EQ(hotkeys.registered.at(HOTKEY_ALL).second, 0x33u);
     EXPECT_EQ(locks.tried, std::vector<std::string>{"Sorvane"});
     ASSERT_NE(form().ReadThread, nullptr);
     EXPECT_FALSE(form().ReadThread->Started()) << "the reader waits for the first connection";

@@ -41,6 +41,7 @@ public:
     bool setFails = false;
     int failOpenNumber = -1;  // the n-th open (1-based) fails; -1: none
     bool allOpensFail = false;
+    HidOpenError openFailure = HidOpenError::Other;  // why a failing open failed
     HidAttributes deviceAttributes{0x2101, 0x1407, 0x0100};
     std::u16string manufacturer = u"USBLab";
     std::u16string product = u"Emulated KVM Switch";
@@ -55,6 +56,8 @@ public:
         }
         return std::make_unique<Set>(*this);
     }
+
+    HidOpenError lastOpenError() override { return openFailure; }
 
     HidHandle open(const std::string& devicePath) override {
         std::lock_guard<std::mutex> lock(mutex_);

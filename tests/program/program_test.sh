@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
-# SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy, a lost display; and
-# `sorvane switch` against a switch played by a fixture tree (fake_switch); and the hotkeys of
-# a Wayland session through a desktop portal played by fake_portal on a private session bus.
+# SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy and a second start, a lost
+# display; and `sorvane switch` and `sorvane status` against a switch played by a fixture tree
+# (fake_switch); and the hotkeys of a Wayland session through a desktop portal played by
+# fake_portal on a private session bus.
 #
-#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>]]
+#   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>
+#                   [<fake_notifications>]]]
 set -uo pipefail
 sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
+fake_notifications=${6:-}
 
 work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
 pids=()
@@ -119,14 +122,14 @@ said_once() {
 }
 
 # A private session bus with nothing on it but what the test starts there (no service is
-# started on demand), for the programs started after this.
+# started on demand), for the programs started after this, whichever user runs them.
 start_private_bus() {
     cat >"$work/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
 <policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+<allow eavesdrop="true"/><allow own="*"/><allow user="*"/></policy></busconfig>
 EOF
     dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
     pids+=("$!")
@@ -235,7 +238,7 @@ switch-failures)
     fi
     env -u DISPLAY "${as_user[@]}" "$sorvane" switch all --now >"$work/cmd.out" 2>"$work/cmd.err"
     rc=$?
-    said_once 1 "may not open it.*Permissions.*README"
+    said_once 1 "the switch is at .*/hidraw1, but this user may not open it.*Permissions.*README"
     sleep 0.5
     [ ! -s "$work/switch.out" ] || fail "reports: $(cat "$work/switch.out")"
     ;;
@@ -285,9 +288,107 @@ single-copy)
         wait_for 5 gone "$a" && wait_for 5 gone "$b" || fail "round $round: copies did not end"
     done
     ;;
+second-start)
+    start
+    ! visible_window '^Sorvane$' || fail "the window shows at start"
+    "$sorvane" 2>>"$work/stderr"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the second copy ended with $rc"
+    wait_for 5 visible_window '^Sorvane$' || fail "a second start did not show the settings window"
+    alive "$sorvane_pid" || fail "the running copy ended"
+    note "status asks the running copy for its hotkeys"
+    env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>"$work/cmd.err"
+    grep -q "(the running copy, through X11 key grabs)" "$work/cmd.out" ||
+        fail "status: $(cat "$work/cmd.out")"
+    grep -q "^  Ctrl+Alt+2: audio switch$" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
+    note "another user's process cannot reach the running copy"
+    socket=$XDG_RUNTIME_DIR/Zemrik-Sorvane.socket
+    [ -S "$socket" ] || fail "no socket at $socket"
+    ask() {
+        "$@" python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.settimeout(3)
+try:
+    s.connect(sys.argv[1]); s.sendall(b"hotkey-state\n"); s.shutdown(socket.SHUT_WR)
+    sys.stdout.write(s.recv(4096).decode())
+except OSError as e:
+    sys.stderr.write(str(e))' "$socket"
+    }
+    [ -n "$(ask)" ] || fail "the running copy does not answer its own user"
+    if [ "$(id -u)" -eq 0 ]; then
+        other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        [ -z "$(ask "${other[@]}" 2>/dev/null)" ] || fail "another user reached the running copy"
+        # Even with the folder opened up, the running copy answers no one else.
+        chmod 755 "$XDG_RUNTIME_DIR" && chmod 777 "$socket"
+        answer=$(ask "${other[@]}" 2>/dev/null)
+        chmod 700 "$XDG_RUNTIME_DIR"
+        [ -z "$answer" ] || fail "another user got an answer: $answer"
+    fi
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "the running copy did not end with exit code 0"
+    note "--settings beside a running copy shows its window and ends"
+    start
+    ! visible_window '^Sorvane$' || fail "the window shows at start"
+    "$sorvane" --settings
+    [ $? -eq 0 ] || fail "--settings beside a running copy did not end with 0"
+    wait_for 5 visible_window '^Sorvane$' || fail "--settings did not show the running copy's window"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "did not end"
+    note "--settings with no copy running starts one and shows its window"
+    "$sorvane" --settings >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 visible_window '^Sorvane$' || fail "--settings did not show the window"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "did not end"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+status)
+    note "the switch usable"
+    start_switch
+    env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>"$work/cmd.err"
+    rc=$?
+    [ $rc -eq 0 ] || fail "status exit code $rc: $(cat "$work/cmd.out" "$work/cmd.err")"
+    for line in "^Sorvane [0-9.]*$" "^Session: no graphical session" \
+        "^  Ctrl+Alt+1: KVM switch$" "^  Ctrl+Alt+3: all switch$" \
+        "^Switch: found at $SORVANE_TEST_DEV_ROOT/hidraw1, interface 1, collection 2$" \
+        "^Access: this user can read and write it$" "^Udev rule: " \
+        "^Settings: $work/sorvane.INI$" "Key0=1 (default) Key1=2 (default) Key2=3 (default)$"; do
+        grep -q "$line" "$work/cmd.out" || fail "status lacks \"$line\": $(cat "$work/cmd.out")"
+    done
+    [ ! -s "$work/cmd.err" ] || fail "status said: $(cat "$work/cmd.err")"
+    printf '[HotKey]\nKey0=7\n' >"$work/sorvane.INI"
+    env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>&1
+    grep -q "Key0=7 Key1=2 (default) Key2=3 (default)$" "$work/cmd.out" &&
+        grep -q "^  Ctrl+Alt+7: KVM switch$" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
+    note "the switch not permitted"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    else
+        chmod 000 "$(readlink "$SORVANE_TEST_DEV_ROOT/hidraw1")"
+        as_user=()
+    fi
+    env -u DISPLAY "${as_user[@]}" "$sorvane" status >"$work/cmd.out" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] || fail "status exit code $rc when not permitted: $(cat "$work/cmd.out")"
+    grep -q "^Access: this user may not open it" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
+    kill "${pids[-1]}"
+    wait "${pids[-1]}" 2>/dev/null
+    note "no switch"
+    mkdir -p "$work/empty/sys/class/hidraw" "$work/empty/dev"
+    SORVANE_TEST_SYS_ROOT=$work/empty/sys SORVANE_TEST_DEV_ROOT=$work/empty/dev \
+        env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>&1
+    rc=$?
+    [ $rc -eq 1 ] || fail "status exit code $rc without a switch"
+    grep -q "^Switch: not found" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
+    ;;
 exit-from-tray-menu)
     start
-    [ "$("$probe" grab 1)" = taken ] || fail "Ctrl+Alt+1 was not registered"
+    # A first start, with no settings file: each hotkey has its own digit.
+    [ ! -e "$work/sorvane.INI" ] || fail "a settings file before the first start"
+    for digit in 1 2 3; do
+        [ "$("$probe" grab $digit)" = taken ] || fail "Ctrl+Alt+$digit was not registered"
+    done
     tray_menu 1
     exit_code "$sorvane_pid" 5
     rc=$?
@@ -386,7 +487,7 @@ no-tray-yet)
     "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
     sorvane_pid=$!
     pids+=("$sorvane_pid")
-    wait_for 5 grep -q "no notification area" "$work/stderr" || fail "no word about the tray"
+    wait_for 10 grep -q "no notification area" "$work/stderr" || fail "no word about the tray"
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
     wait_for 5 sh -c "[ \"\$('$probe' grab 1)\" = taken ]" || fail "no hotkey without a tray"
     trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
@@ -394,6 +495,58 @@ no-tray-yet)
     pids+=("$!")
     wait_for 10 find_tray_icon || fail "the icon did not appear when the tray started"
     alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+not-permitted)
+    # The tray copy of a user who may not open the switch says so once in a desktop
+    # notification, naming the device node, however many searches follow.
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    start_switch
+    if [ "$(id -u)" -eq 0 ]; then
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        # The other user's own runtime folder, and the bus and the display let it in.
+        chmod 711 "$work"
+        mkdir -m 700 "$work/run-other" && chown 65534:65534 "$work/run-other"
+        export XDG_RUNTIME_DIR=$work/run-other
+    else
+        chmod 000 "$(readlink "$SORVANE_TEST_DEV_ROOT/hidraw1")"
+        as_user=()
+    fi
+    "${as_user[@]}" "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 grep -q "^notify" "$work/notes.out" || fail "no notification: $(cat "$work/stderr")"
+    grep -q "^notify Sorvane | Sorvane | the switch is at $SORVANE_TEST_DEV_ROOT/hidraw1, but this user may not open it" \
+        "$work/notes.out" || fail "the notification: $(cat "$work/notes.out")"
+    sleep 5  # two more searches
+    [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notifications: $(cat "$work/notes.out")"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+no-tray-notice)
+    # With a notification service: no notice while a tray shows the icon; without a tray,
+    # one notice that says how to reach Sorvane, and nothing on standard error.
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    start
+    sleep 5
+    ! grep -q "^notify" "$work/notes.out" || fail "a notice beside a tray: $(cat "$work/notes.out")"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "did not end"
+    kill -KILL "$trayer"
+    "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+    wait_for 10 grep -q "^notify" "$work/notes.out" || fail "no notice without a tray"
+    grep -q "^notify Sorvane | Sorvane runs, but its icon has nowhere to show | .*start Sorvane again to open its settings.*AppIndicator" \
+        "$work/notes.out" || fail "the notice: $(cat "$work/notes.out")"
+    sleep 4
+    [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notices: $(cat "$work/notes.out")"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
     ;;
 no-display)
     # A program that could not start does not report success, and says why.

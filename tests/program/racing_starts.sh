@@ -76,8 +76,9 @@ for round in $(seq "$rounds"); do
     done
     [ -n "$survivor" ] || fail "round $round: no copy runs"
     # It runs in earnest: its hotkeys are registered. With no tray on this display it says so
-    # right after registering them; the probe must not try its own grab before that, or it
-    # could hold the combination at the very moment the copy registers it.
+    # a few seconds after start, well after registering them; the probe must not try its own
+    # grab before that, or it could hold the combination at the very moment the copy
+    # registers it.
     wait_for 20 grep -q "no notification area" "$survivor_stderr" ||
         fail "round $round: the running copy did not finish starting"
     hotkey_is taken || fail "round $round: the running copy holds no hotkey"
@@ -91,13 +92,27 @@ for round in $(seq "$rounds"); do
 done
 elapsed_ms=$((($(date +%s%N) - started) / 1000000))
 
-# What a killed copy leaves: its lock files, whose locks the kernel released with the process.
-# No other file is left in the lock folder, no half-written settings file beside the program,
-# and no copy is left running.
+# What a killed copy leaves: its lock files, whose locks the kernel released with the process,
+# and the socket a later start asks it through, which answers no one now and which the next
+# copy to hold the guard replaces. No other file is left in the lock folder, no half-written
+# settings file beside the program, and no copy is left running.
 leftover=$(ls -A "$XDG_RUNTIME_DIR")
 for file in $leftover; do
-    case $file in *.lock) ;; *) fail "left in the lock folder: $file" ;; esac
-    flock -n "$XDG_RUNTIME_DIR/$file" true || fail "$file is still locked"
+    case $file in
+        *.lock)
+            flock -n "$XDG_RUNTIME_DIR/$file" true || fail "$file is still locked"
+            ;;
+        *.socket)
+            python3 -c 'import socket, sys
+s = socket.socket(socket.AF_UNIX)
+try:
+    s.connect(sys.argv[1])
+except ConnectionRefusedError:
+    sys.exit(0)
+sys.exit(1)' "$XDG_RUNTIME_DIR/$file" || fail "a killed copy's socket still answers: $file"
+            ;;
+        *) fail "left in the lock folder: $file" ;;
+    esac
 done
 compgen -G "$work/*.new" >/dev/null && fail "a half-written settings file is left"
 for pid in "${pids[@]:1}"; do alive "$pid" && fail "a copy is still running"; done

@@ -75,10 +75,28 @@ TEST(Program, TwoCopiesStartedTogetherLeaveOneAndExitEndsItWithZeroFreeingItsHot
     EXPECT_EQ(gaveWay.waitForExit(), 0);
     ASSERT_TRUE(runs.waitUntilReady());
     EXPECT_TRUE(runs.running());
-    EXPECT_FALSE(IsWindowVisible(runs.mainWindow())) << "hidden at start";
+
+    // A later start shows the running copy's window (a new tray icon may be hidden in the
+    // overflow, so the user starts it again) and gives way. The copy that gave way above may
+    // have shown it already, if it found the running copy's window: hide it first.
+    ShowWindow(runs.mainWindow(), SW_HIDE);
+    for (int i = 0; i < 300 && IsWindowVisible(runs.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    ASSERT_FALSE(IsWindowVisible(runs.mainWindow()));
+    SorvaneProcess later;
+    later.start();
+    EXPECT_EQ(later.waitForExit(), 0);
+    for (int i = 0; i < 300 && !IsWindowVisible(runs.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    EXPECT_TRUE(IsWindowVisible(runs.mainWindow())) << "a second start showed the window";
 
     OtherProgramWindow other;
-    EXPECT_FALSE(other.canTake('1')) << "Ctrl+Alt+1 is Sorvane's while it runs";
+    // A first start, with no settings file: each hotkey has its own digit.
+    for (const char digit : {'1', '2', '3'}) {
+        EXPECT_FALSE(other.canTake(digit)) << "Ctrl+Alt+" << digit << " is Sorvane's while it runs";
+    }
     chooseExitFromTheTrayMenu(runs);
     EXPECT_EQ(runs.waitForExit(), 0);
     EXPECT_EQ(waitForQuestion(300), nullptr) << "Exit asks nothing";
@@ -198,7 +216,8 @@ TEST(Program, TheUsersDigitIsStoredBesideTheProgram) {
     SendMessageW(sorvane.mainWindow(), WM_COMMAND, MAKEWPARAM(kKvmBoxId, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(box));
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key0", -99, sorvane.iniPath().c_str()), 7);
-    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 1);
+    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 2);
+    EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key2", -99, sorvane.iniPath().c_str()), 3);
     OtherProgramWindow other;
     EXPECT_FALSE(other.canTake('7'));
     chooseExitFromTheTrayMenu(sorvane);
@@ -237,6 +256,9 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
         {L"--help", 0, "Usage: sorvane", ""},
         {L"switch sideways", 2, "", "Usage: sorvane"},
         {L"switch kvm --now", 1, "", "sorvane: the switch is not plugged in (or not powered).\n"},
+        {L"status", 1, "Switch: not found", ""},
+        // Beside a running copy: it shows that copy's window (checked below) and ends.
+        {L"--settings", 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.arguments, c.arguments + wcslen(c.arguments)));
@@ -254,6 +276,10 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
     }
 
     EXPECT_TRUE(sorvane.running());
+    for (int i = 0; i < 300 && !IsWindowVisible(sorvane.mainWindow()); ++i) {
+        pumpFor(10);
+    }
+    EXPECT_TRUE(IsWindowVisible(sorvane.mainWindow())) << "--settings showed the window";
     chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -140,7 +141,17 @@ TEST_F(DesktopTest, TrayIconDocksTurnsFromGreyToColourOnConnectionAndTakesClicks
     EXPECT_EQ(colouredPixels(offLine), 0) << "grey while no switch is open";
     saveScreenshot(offLine, "tray-offline.png");
 
+    // Plugged in, but this user may not open it: the grey picture wears a coloured badge.
     hid.interfaces = {{kSwitchPath}};
+    hid.allOpensFail = true;
+    hid.openFailure = HidOpenError::NotPermitted;
+    form.FingHIDTimerTimer();
+    ASSERT_EQ(view.trayImage(), kTrayNotPermitted);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colouredPixels(grabScreen(icon)) > 0; }, kWaitMs))
+        << "the badge is shown";
+    saveScreenshot(grabScreen(icon), "tray-notpermitted.png");
+
+    hid.allOpensFail = false;
     form.FingHIDTimerTimer();
     ASSERT_EQ(view.trayImage(), kTrayOnLine);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -148,6 +159,28 @@ TEST_F(DesktopTest, TrayIconDocksTurnsFromGreyToColourOnConnectionAndTakesClicks
         kWaitMs))
         << "the icon turns to colour once the switch is open";
     saveScreenshot(grabScreen(icon), "tray-online.png");
+
+    // Pointing at the icon shows its tooltip, the switch's state on its first line.
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(icon.center().x()),
+                                                  QString::number(icon.center().y())});
+    QLabel* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->inherits("QTipLabel") && widget->isVisible()) {
+                    tip = qobject_cast<QLabel*>(widget);
+                }
+            }
+            return tip != nullptr;
+        },
+        kWaitMs))
+        << "no tooltip";
+    ASSERT_NE(tip, nullptr);
+    EXPECT_TRUE(tip->text().startsWith(QStringLiteral("Sorvane: switch connected\nCtrl+Alt+1: ")))
+        << tip->text().toStdString();
+    QTest::qWait(300);  // the tooltip fades in
+    saveScreenshot(grabScreen(icon.united(tip->frameGeometry()).adjusted(-4, -4, 4, 4)),
+                   "tray-tooltip.png");
 
     // A left click on the icon switches everything.
     hid.writes.clear();

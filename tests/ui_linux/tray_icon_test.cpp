@@ -50,6 +50,28 @@ TEST_F(TrayIconTest, ShowsTheGreyPictureUntilTheSwitchIsOpenThenTheColourOne) {
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
 }
 
+TEST_F(TrayIconTest, ASwitchThisUserMayNotOpenShowsTheGreyPictureWithABadge) {
+    startUp();
+    hid.interfaces = {{kSwitchPath}};
+    hid.allOpensFail = true;
+    hid.openFailure = HidOpenError::NotPermitted;
+    form.FingHIDTimerTimer();
+    EXPECT_EQ(view.trayImage(), kTrayNotPermitted);
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::notPermittedIcon(), 22));
+    EXPECT_FALSE(sameImage(view.trayIcon().icon(), qt::offLineIcon(), 22));
+    EXPECT_TRUE(view.trayIcon().toolTip().startsWith(
+        QStringLiteral("Sorvane: switch found, but this user may not open it")))
+        << view.trayIcon().toolTip().toStdString();
+    for (const int size : {16, 64}) {
+        SCOPED_TRACE(size);
+        const QImage badged =
+            qt::notPermittedImage(qt::renderArtwork(size)).convertToFormat(QImage::Format_ARGB32);
+        EXPECT_GT(colouredPixels(badged), 0) << "the badge is in colour";
+        EXPECT_EQ(colouredPixels(badged.copy(0, 0, size, size * 2 / 5)), 0)
+            << "above the badge the picture stays grey";
+    }
+}
+
 TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyLighterAndFainter) {
     for (const QIcon& icon : {qt::onLineIcon(), qt::offLineIcon()}) {
         QList<QSize> sizes = icon.availableSizes();

@@ -162,9 +162,9 @@ protected:
 TEST_F(PanelTest, ShowsTheOffLineThenTheOnLinePictureWithItsToolTip) {
     EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the D-Bus host counts as a tray";
     startUp();
-    // The same text as the XEmbed icon's: the name, then the hotkeys.
+    // The same text as the XEmbed icon's: the state first, then the hotkeys.
     EXPECT_EQ(toolTipTitle(), view.trayIcon().toolTip());
-    EXPECT_TRUE(toolTipTitle().startsWith(QStringLiteral("Sorvane\nCtrl+Alt+1: ")))
+    EXPECT_TRUE(toolTipTitle().startsWith(QStringLiteral("Sorvane: no switch found\nCtrl+Alt+1: ")))
         << toolTipTitle().toStdString();
     // No theme icon to name: the panel draws the pixels it is given.
     EXPECT_EQ(property("IconName").toString(), QString());

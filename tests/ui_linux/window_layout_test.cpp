@@ -165,11 +165,11 @@ TEST_F(WindowLayoutTest, DigitListsStartEmptyUntilTheFormPicksTheirDigits) {
     for (const Control box : boxes) {
         EXPECT_EQ(view.itemIndex(box), -1);
     }
-    startUp();  // no settings file: every hotkey takes the default digit 1
-    for (const Control box : boxes) {
-        const bool bound = box != Control::PC3HotKeyBox && box != Control::PC4HotKeyBox;
-        EXPECT_EQ(view.itemIndex(box), bound ? 1 : -1);
-        EXPECT_EQ(view.text(box), bound ? "1" : "");
+    startUp();  // no settings file: each hotkey its own digit, 1, 2 and 3
+    const int digits[] = {1, 2, 3, -1, -1};
+    for (std::size_t i = 0; i < std::size(boxes); ++i) {
+        EXPECT_EQ(view.itemIndex(boxes[i]), digits[i]);
+        EXPECT_EQ(view.text(boxes[i]), digits[i] < 0 ? "" : std::to_string(digits[i]));
     }
 }
 

@@ -2,6 +2,8 @@
 #include "ui/linux/artwork.h"
 
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QString>
 
@@ -49,12 +51,37 @@ QImage greyedImage(const QImage& image) {
     return grey;
 }
 
+QImage notPermittedImage(const QImage& image) {
+    QImage badged = greyedImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // An amber disc with an exclamation mark in the lower right quarter: something the user
+    // can fix, distinct from the plain grey of "no switch".
+    const qreal size = badged.width();
+    const QRectF disc(size * 0.48, size * 0.48, size * 0.5, size * 0.5);
+    QPainter painter(&badged);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x28, 0x00), qMax(1.0, size / 32)));
+    painter.setBrush(QColor(0xF0, 0xA0, 0x00));
+    painter.drawEllipse(disc);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x14, 0x00));
+    const qreal bar = disc.width() * 0.16;
+    const qreal x = disc.center().x() - bar / 2;
+    painter.drawRect(QRectF(x, disc.top() + disc.height() * 0.18, bar, disc.height() * 0.42));
+    painter.drawRect(QRectF(x, disc.top() + disc.height() * 0.68, bar, bar));
+    painter.end();
+    return badged;
+}
+
 QIcon onLineIcon() {
     return iconFrom(nullptr);
 }
 
 QIcon offLineIcon() {
     return iconFrom(&greyedImage);
+}
+
+QIcon notPermittedIcon() {
+    return iconFrom(&notPermittedImage);
 }
 
 }  // namespace sorvane::qt

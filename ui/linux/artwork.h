@@ -18,7 +18,11 @@ QImage renderArtwork(int size);
 // The same image in grey, lighter and a bit transparent: the look of "off line".
 QImage greyedImage(const QImage& image);
 
+// The greyed image with a badge: the switch is there, but this user may not open it.
+QImage notPermittedImage(const QImage& image);
+
 QIcon onLineIcon();
 QIcon offLineIcon();
+QIcon notPermittedIcon();
 
 }  // namespace sorvane::qt

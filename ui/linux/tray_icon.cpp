@@ -25,14 +25,21 @@ void TrayIcon::setImage(int index) {
     // The search shows the off-line image on every tick. Setting an icon again, even the
     // same one, repaints it and talks to the X server, which would wake the program and the
     // tray host every two seconds for nothing.
-    if ((index != kTrayOnLine && index != kTrayOffLine) || index == image_) {
+    if ((index != kTrayOnLine && index != kTrayOffLine && index != kTrayNotPermitted) ||
+        index == image_) {
         return;
     }
     image_ = index;
+    // Made when first shown: start-up needs only the grey one.
     if (index == kTrayOnLine && onLine_.isNull()) {
-        onLine_ = onLineIcon();  // made when first shown: start-up needs only the grey one
+        onLine_ = onLineIcon();
     }
-    icon_.setIcon(index == kTrayOnLine ? onLine_ : offLine_);
+    if (index == kTrayNotPermitted && notPermitted_.isNull()) {
+        notPermitted_ = notPermittedIcon();
+    }
+    icon_.setIcon(index == kTrayOnLine    ? onLine_
+                  : index == kTrayOffLine ? offLine_
+                                          : notPermitted_);
 }
 
 }  // namespace sorvane::qt

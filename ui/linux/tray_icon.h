@@ -28,6 +28,7 @@ public:
 private:
     QIcon onLine_;
     QIcon offLine_;
+    QIcon notPermitted_;
     QMenu menu_;
     QAction* setting_;
     QAction* exit_;
