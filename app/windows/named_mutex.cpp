@@ -9,15 +9,21 @@ namespace sorvane::win32 {
 
 LockResult openOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle) {
     handle = nullptr;
+    // A copy that runs elevated makes its mutex with a DACL that only administrators pass:
+    // an open or a create that is refused access has found that copy's mutex.
     if (const HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
         CloseHandle(existing);
+        return LockResult::HeldElsewhere;
+    }
+    if (GetLastError() == ERROR_ACCESS_DENIED) {
         return LockResult::HeldElsewhere;
     }
     // Another copy may create it between the open above and this create: the system then
     // hands out the existing mutex and says so.
     const HANDLE created = CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, name.c_str());
     if (created == nullptr) {
-        return LockResult::Unavailable;
+        return GetLastError() == ERROR_ACCESS_DENIED ? LockResult::HeldElsewhere
+                                                     : LockResult::Unavailable;
     }
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         CloseHandle(created);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "hotkeys/windows/key_releases.h"
+
 namespace sorvane::win32 {
 
 namespace {
@@ -42,12 +44,23 @@ bool Win32Hotkeys::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& r
     return true;
 }
 
-void KeybdEventInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
-    for (const unsigned virtualKey : virtualKeys) {
-        // Every virtual key fits a byte; anything else has no key to release.
-        if (virtualKey <= 0xFF) {
-            keybd_event(static_cast<BYTE>(virtualKey), 0, KEYEVENTF_KEYUP, 0);
-        }
+void Win32KeyInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
+    constexpr UINT kVirtualKeyToScanCodeEx = 4;  // MAPVK_VK_TO_VSC_EX, from Windows Vista
+    const std::vector<KeyRelease> releases = plannedReleases(
+        virtualKeys, [](unsigned key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; },
+        [](unsigned key) { return MapVirtualKeyW(key, kVirtualKeyToScanCodeEx); });
+    std::vector<INPUT> inputs;
+    for (const KeyRelease& release : releases) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(release.virtualKey);
+        input.ki.wScan = static_cast<WORD>(release.scanCode);
+        input.ki.dwFlags = KEYEVENTF_KEYUP | (release.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        inputs.push_back(input);
+    }
+    // One call, so that no key the user presses meanwhile comes between the releases.
+    if (!inputs.empty()) {
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     }
 }
 

@@ -29,8 +29,11 @@ private:
     std::function<void(int)> onHotKey_;
 };
 
-// Key releases made with keybd_event, as if the key had been let go on the keyboard.
-class KeybdEventInjector final : public IKeyInjector {
+// Key releases made with SendInput, as if the keys had been let go on the keyboard: each
+// side of Ctrl and Alt that is down, by its own scan code. The system does not let them reach
+// a window of a program that runs as administrator when this one does not (a key held there
+// stays down until the user lets go of it).
+class Win32KeyInjector final : public IKeyInjector {
 public:
     void releaseKeys(const std::vector<unsigned>& virtualKeys) override;
 };

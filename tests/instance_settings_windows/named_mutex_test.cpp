@@ -181,6 +181,33 @@ TEST(NamedMutexTest, AGuardEndsWithAProcessThatCrashes) {
     CloseHandle(mutex);
 }
 
+// A copy that runs as administrator holds a mutex whose DACL lets only administrators in; a
+// normal copy is refused access to it by both the open and the create. An empty DACL refuses
+// everyone alike.
+TEST(NamedMutexTest, AMutexThatRefusesAccessIsHeld) {
+    const std::string name = uniqueName("denied");
+    SECURITY_DESCRIPTOR descriptor{};
+    ACL acl{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&acl, sizeof acl, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    const HANDLE held = CreateMutexA(&attributes, TRUE, name.c_str());
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED))
+        << "this system does not apply the mutex's DACL";
+    std::vector<DWORD> codes;
+    {
+        Racers second(name, 1);
+        ASSERT_EQ(second.started(), 1u);
+        ASSERT_TRUE(second.race());
+        codes = second.finish();
+    }
+    EXPECT_EQ(codes, std::vector<DWORD>{kHeldElsewhereExit});
+    CloseHandle(held);
+}
+
 // The process guard is created owned by the thread that starts the program, the title guard
 // not owned. Nobody ever waits on either: what counts is that a second try finds them.
 TEST(NamedMutexTest, TheProcessGuardIsOwnedTheTitleGuardIsNot) {
