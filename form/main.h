@@ -111,6 +111,8 @@ public:
     void PC1HotKeyBoxChange(Control sender) override;
     void WMHotKey(int id);
     void UnregisterHotkeys();
+    // The keyboard's layout changed: what the hotkeys also type is looked at again.
+    void KeyboardLayoutChanged();
 
     // Exit. WMClose returns true when the close goes ahead; AppMessageFilter returns true when
     // it discarded the message. A request that is let through ends the program only when it
@@ -165,6 +167,9 @@ private:
     void RegisterFromBoxes();
     void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
     void ShowHotkeyStatus();
+    // Adds to the tooltip what a working hotkey also types, and says so once.
+    void ShowTypingCollision(std::size_t binding, const std::string& combination,
+                             std::string& toolTip);
     void CloseMainForm();
 
     FormServices s_;
@@ -175,6 +180,7 @@ private:
     bool hotkeyRegistered_[kHotkeyCount] = {};
     // Combinations already reported as taken, so that each is reported once.
     std::vector<unsigned> reportedTakenKeys_;
+    std::vector<std::string> reportedTypingKeys_;  // "<virtual key> <character>"
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;

@@ -78,6 +78,11 @@ void runApplication(NamedMutexLock& locks) {
     Win32HidAccess hid;
     Win32Hotkeys hotkeys(mainWindow, [&form](int id) { form->WMHotKey(id); });
     Win32KeyInjector keys;
+    hotkeys.setOnLayoutChange([&form] {
+        if (form) {
+            form->KeyboardLayoutChanged();
+        }
+    });
 
     // The form ends before the services it uses, also when an error escapes from here: the
     // form is declared before them (their callbacks reach it), so it is ended by hand.

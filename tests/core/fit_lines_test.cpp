@@ -17,8 +17,8 @@ TEST(FitLinesTest, KeepsWholeLinesThatFit) {
     };
     const Case cases[] = {
         {"Sorvane\nCtrl+Alt+1: KVM switch", 100, "Sorvane\nCtrl+Alt+1: KVM switch"},
-        {"abc\ndef", 7, "abc\ndef"},   // exactly full
-        {"abc\ndef", 6, "abc"},        // one short: the whole second line goes
+        {"abc\ndef", 7, "abc\ndef"},       // exactly full
+        {"abc\ndef", 6, "abc"},            // one short: the whole second line goes
         {"abc\ndef\nghi", 8, "abc\ndef"},  // the break itself at the limit
         {"abc\ndef\nghi", 3, "abc"},
         // A first line too long alone: at its last space, else at the limit.

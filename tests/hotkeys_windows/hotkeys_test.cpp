@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hotkeys/windows/key_releases.h"
+#include "hotkeys/windows/typed_text.h"
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "tests/support/win32_message_pump.h"
 #include "ui/windows/main_window.h"
@@ -110,12 +111,18 @@ TEST(KeyReleasesTest, EachSideThatIsDownByItsOwnScanCode) {
     // Scan codes as MAPVK_VK_TO_VSC_EX gives them on a PC keyboard.
     const auto scanCode = [](unsigned key) -> unsigned {
         switch (key) {
-            case VK_LCONTROL: return 0x1D;
-            case VK_RCONTROL: return 0xE01D;
-            case VK_LMENU: return 0x38;
-            case VK_RMENU: return 0xE038;
-            case '2': return 0x03;
-            default: return 0;
+            case VK_LCONTROL:
+                return 0x1D;
+            case VK_RCONTROL:
+                return 0xE01D;
+            case VK_LMENU:
+                return 0x38;
+            case VK_RMENU:
+                return 0xE038;
+            case '2':
+                return 0x03;
+            default:
+                return 0;
         }
     };
     const KeyRelease digit{'2', 0x03, false};
@@ -145,10 +152,50 @@ TEST(KeyReleasesTest, EachSideThatIsDownByItsOwnScanCode) {
             << c.pressed;
     }
     // Where the lookup gives no extended code, the right-hand keys are still extended.
-    EXPECT_EQ(plannedReleases({VK_CONTROL}, [](unsigned key) { return key == VK_RCONTROL; },
-                              [](unsigned) { return 0x1Du; }),
+    EXPECT_EQ(plannedReleases(
+                  {VK_CONTROL}, [](unsigned key) { return key == VK_RCONTROL; },
+                  [](unsigned) { return 0x1Du; }),
               std::vector<KeyRelease>{rightControl});
-    EXPECT_TRUE(plannedReleases({0x130}, [](unsigned) { return false; }, scanCode).empty());
+    EXPECT_TRUE(plannedReleases(
+                    {0x130}, [](unsigned) { return false; }, scanCode)
+                    .empty());
+}
+
+// What AltGr+digit types, as ToUnicodeEx reports it for the layouts where it collides
+// (Wine gives only its own layout, so the layouts' answers are written down here).
+TEST(TypedTextTest, WhatAltGrAndADigitTypeOnEachLayout) {
+    struct Case {
+        const char* layout;
+        int result;
+        std::wstring buffer;
+        std::wstring typed;
+    };
+    const Case cases[] = {
+        {"US, AltGr+2", 0, L"", L""},
+        {"Swedish, AltGr+2", 1, L"@", L"@"},
+        {"German, AltGr+7", 1, L"{", L"{"},
+        {"French, AltGr+3", 1, L"#", L"#"},
+        {"Spanish, AltGr+4", -1, L"~", L"~"},  // a dead key: the accent it holds
+        {"a control character", 1, L"\x1b", L""},
+        {"two characters", 2, L"a\x7f", L"a"},
+    };
+    for (const Case& c : cases) {
+        std::wstring buffer = c.buffer + L"\0\0";
+        EXPECT_EQ(typedText(c.result, buffer.c_str()), c.typed) << c.layout;
+    }
+}
+
+// Wine's keyboard is a US one: no digit types anything with AltGr there, and anything but
+// Ctrl+Alt is not AltGr at all.
+TEST_F(HotkeysTest, OnAUsLayoutNoDigitTypesWithAltGr) {
+    if (LOWORD(reinterpret_cast<UINT_PTR>(GetKeyboardLayout(0))) != 0x0409) {
+        GTEST_SKIP() << "the keyboard layout here is not US English";
+    }
+    for (unsigned digit = '0'; digit <= '9'; ++digit) {
+        EXPECT_EQ(hotkeys.alsoTypes(kCtrlAlt, digit), "") << static_cast<char>(digit);
+    }
+    EXPECT_EQ(hotkeys.alsoTypes(kModControl, '2'), "");
+    EXPECT_FALSE(isDown(VK_CONTROL)) << "looking left a key down";
 }
 
 TEST_F(HotkeysTest, NoSelectionReleasesHelpAndAKeyBeyondAByteIsSkipped) {

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "recorded_events.h"
+#include "tests/support/icon_contrast.h"
+#include "ui/windows/icon_resources.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
@@ -125,6 +128,49 @@ TEST_F(TrayIconTest, TheImagesAreTheProgramsOwnSmallIcons) {
     }
 }
 
+// The pixels of one of the program's icons at a size, as 0xAARRGGBB.
+std::vector<std::uint32_t> iconPixels(int resource, int size) {
+    auto* icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                      IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return {};
+    }
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(),
+                               &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return rows == size ? pixels : std::vector<std::uint32_t>{};
+}
+
+// Today's taskbars are light (about #f3f3f3) or dark (about #202020): both pictures keep
+// their outline on either, at the sizes of 100 % and 200 %.
+TEST(TrayIconPictures, ReadOnLightAndDarkTaskbars) {
+    for (int resource : {SORVANE_ICON_ONLINE, SORVANE_ICON_OFFLINE}) {
+        for (int size : {16, 32}) {
+            const std::vector<std::uint32_t> pixels = iconPixels(resource, size);
+            ASSERT_FALSE(pixels.empty()) << resource << " at " << size;
+            for (std::uint32_t panel : {0xF3F3F3u, 0x202020u}) {
+                EXPECT_EQ(test::outlineShortfall(pixels, size, panel, 1 + size / 16), "")
+                    << (resource == SORVANE_ICON_ONLINE ? "on line" : "off line") << ", " << size
+                    << " px, on " << std::hex << panel;
+            }
+        }
+    }
+}
+
 TEST_F(TrayIconTest, ANewTaskbarGetsTheIconAgainWithTheCurrentImage) {
     auto view = makeView();
     view->setTrayImage(0);
@@ -209,7 +255,8 @@ public:
     explicit MenuKeys(std::vector<WPARAM> keys)
         : helper_([this, keys] {
               for (int i = 0; i < 500; ++i) {
-                  if (HWND popup = FindWindowW(L"#32768", nullptr); popup && IsWindowVisible(popup)) {
+                  if (HWND popup = FindWindowW(L"#32768", nullptr);
+                      popup && IsWindowVisible(popup)) {
                       GetWindowRect(popup, &place_);
                       shown_ = true;
                       for (WPARAM key : keys) {
