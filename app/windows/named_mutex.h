@@ -22,6 +22,10 @@ namespace sorvane::win32 {
 // On Acquired, `handle` is the new mutex; otherwise it is null.
 LockResult openOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle);
 
+// The decision above, from what the open gave (`opened`, else its last error) and what the
+// create gave (`created`, and its last error, ERROR_ALREADY_EXISTS for a mutex it found).
+LockResult lockResultOf(bool opened, DWORD openError, bool created, DWORD createError);
+
 // IInstanceLock over named mutexes. The process guard's mutex is created owned, any other
 // (the title guard) not owned. The mutexes it acquires stay until this object goes, which in
 // the program is at its end.

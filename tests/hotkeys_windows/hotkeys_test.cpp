@@ -100,7 +100,7 @@ TEST_F(HotkeysTest, RightHandModifiersAreReleasedToo) {
     ASSERT_TRUE(isDown(VK_RCONTROL));
     ASSERT_TRUE(isDown(VK_RMENU));
     keys.releaseKeys({'2', 0x11, 0x12});
-    for (int key : {'2', VK_RCONTROL, VK_RMENU, VK_LCONTROL, VK_LMENU, VK_CONTROL, VK_MENU}) {
+    for (int key : {int{'2'}, VK_RCONTROL, VK_RMENU, VK_LCONTROL, VK_LMENU, VK_CONTROL, VK_MENU}) {
         EXPECT_FALSE(isDown(key)) << "key " << key << " is still down";
     }
 }

@@ -68,11 +68,10 @@ void TrayIcon::add() {
     NOTIFYICONDATAW icon = data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     // Fails while Explorer is not running yet (early at log-in); its "TaskbarCreated" brings
     // the icon then.
-    if (!shell_(NIM_ADD, &icon)) {
-        return;
-    }
+    shell_(NIM_ADD, &icon);
     // The current callbacks: a selection (mouse or keyboard: Win+B, arrows, Enter) and a
     // context menu with the point to open it at. A shell that refuses keeps the old ones.
+    // Asked also when the icon is there already, as after a "TaskbarCreated" it had seen.
     NOTIFYICONDATAW version = data(0);
     version.uVersion = NOTIFYICON_VERSION_4;
     currentCallbacks_ = shell_(NIM_SETVERSION, &version) != FALSE;
