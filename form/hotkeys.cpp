@@ -112,6 +112,7 @@ void TUSBHIDForm::ShowHotkeyStatus() {
         const std::string combination = hotkeyText(hotkeyKeys_[i]);
         toolTip += (i == 0 ? "" : "\n") + combination + ": " + kHotkeyBindings[i].action;
         if (hotkeyRegistered_[i]) {
+            ShowTypingCollision(i, combination, toolTip);
             continue;
         }
         // Which of our own hotkeys already holds this combination, if any.
@@ -141,6 +142,28 @@ void TUSBHIDForm::ShowHotkeyStatus() {
     }
     hotkeyStatus_ = toolTip;
     ShowToolTip();
+}
+
+void TUSBHIDForm::ShowTypingCollision(std::size_t binding, const std::string& combination,
+                                      std::string& toolTip) {
+    const std::string typed = s_.hotkeys.alsoTypes(kCtrlAlt, hotkeyKeys_[binding]);
+    if (typed.empty()) {
+        return;
+    }
+    toolTip += " (also types " + typed + ")";
+    const std::string key = std::to_string(hotkeyKeys_[binding]) + " " + typed;
+    for (const std::string& reported : reportedTypingKeys_) {
+        if (reported == key) {
+            return;
+        }
+    }
+    reportedTypingKeys_.push_back(key);
+    s_.notices.notice("Sorvane: " + combination + " also types " + typed +
+                      " on this keyboard: pick another digit (tray menu, Setting).");
+}
+
+void TUSBHIDForm::KeyboardLayoutChanged() {
+    ShowHotkeyStatus();
 }
 
 void TUSBHIDForm::UnregisterHotkeys() {

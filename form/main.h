@@ -113,6 +113,8 @@ public:
     void PC1HotKeyBoxChange(Control sender) override;
     void WMHotKey(int id);
     void UnregisterHotkeys();
+    // The keyboard's layout changed: what the hotkeys also type is looked at again.
+    void KeyboardLayoutChanged();
 
     // Exit. WMClose returns true when the close goes ahead; AppMessageFilter returns true when
     // it discarded the message. A request that is let through ends the program only when it
@@ -171,6 +173,9 @@ private:
     enum class SwitchStatus { NotFound, Connected, NotPermitted };
     void ShowSwitchStatus(SwitchStatus status);
     void ShowToolTip();
+    // Adds to the tooltip what a working hotkey also types, and says so once.
+    void ShowTypingCollision(std::size_t binding, const std::string& combination,
+                             std::string& toolTip);
     void CloseMainForm();
 
     FormServices s_;
@@ -186,6 +191,7 @@ private:
     std::string devicePathShown_;  // the switch's node, for the user, once found
     std::string toolTip_;
     bool offLineClickTold_ = false;  // a click while off line was explained
+    std::vector<std::string> reportedTypingKeys_;  // "<virtual key> <character>"
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;

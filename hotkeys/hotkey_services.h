@@ -3,6 +3,7 @@
 // (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -21,6 +22,10 @@ public:
     // hotkey handler with this id.
     virtual bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) = 0;
     virtual void unregisterHotKey(int id) = 0;
+    // What the combination also types on the keyboard's current layout, in the UI's narrow
+    // text: on Windows Ctrl+Alt is AltGr, and on many layouts AltGr+digit is a character
+    // (@, #, {...) that the hotkey would take from every program. Empty where it types none.
+    virtual std::string alsoTypes(unsigned /*modifiers*/, unsigned /*virtualKey*/) { return {}; }
 };
 
 class IKeyInjector {

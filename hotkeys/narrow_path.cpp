@@ -14,9 +14,9 @@ std::filesystem::path pathFromNarrow(const std::string& narrow) {
         return {};
     }
     const int size = static_cast<int>(narrow.size());
-    const int length = MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, narrow.data(), size, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, narrow.data(), size, wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, narrow.data(), size, wide.data(), length);
     return std::filesystem::path(wide);
 }
 
@@ -27,9 +27,9 @@ std::string narrowFromPath(const std::filesystem::path& path) {
     }
     const int size = static_cast<int>(wide.size());
     const int length =
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, narrow.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, narrow.data(), length, nullptr, nullptr);
     return narrow;
 }
 

@@ -62,7 +62,7 @@ AppMessage closeKind(UINT message) {
 }
 
 // Everything between the application window's creation and the end of the loop. The form
-// goes before the services and windows it uses.
+// goes before the services and windows it uses, however the loop ends.
 void runApplication(NamedMutexLock& locks, bool showSettings) {
     ApplicationWindow application(L"Sorvane");
     locks.setBringForward([&application](const std::string& title) {
@@ -79,7 +79,27 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
     TrayNotices notices(view);
     Win32HidAccess hid;
     Win32Hotkeys hotkeys(mainWindow, [&form](int id) { form->WMHotKey(id); });
-    KeybdEventInjector keys;
+    Win32KeyInjector keys;
+    hotkeys.setOnLayoutChange([&form] {
+        if (form) {
+            form->KeyboardLayoutChanged();
+        }
+    });
+
+    // The form ends before the services it uses, also when an error escapes from here: the
+    // form is declared before them (their callbacks reach it), so it is ended by hand.
+    struct FormEnd {
+        Win32View& view;
+        Win32UiHandover& handover;
+        std::unique_ptr<TUSBHIDForm>& form;
+        ~FormEnd() {
+            // Nothing may reach the form from here on: a reader waiting for the UI thread is
+            // let go before the form ends it.
+            view.detachEvents();
+            handover.shutDown();
+            form.reset();
+        }
+    } formEnd{view, handover, form};
 
     const auto endSession = [&form] { form->EndSession(); };
     view.window().addMessageHandler(
@@ -127,11 +147,6 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
             return discard || message.hwnd != mainWindow;
         });
     }
-    // Nothing may reach the form from here on: a reader waiting for the UI thread is let go
-    // before the form ends it.
-    view.detachEvents();
-    handover.shutDown();
-    form.reset();
 }
 
 // The arguments after the program's name, as UTF-8: read from the wide command line, as the

@@ -7,24 +7,43 @@
 
 namespace sorvane::win32 {
 
+LockResult lockResultOf(bool opened, DWORD openError, bool created, DWORD createError) {
+    if (opened) {
+        return LockResult::HeldElsewhere;
+    }
+    // A copy that runs elevated makes its mutex with a DACL that only administrators pass:
+    // an open or a create that is refused access has found that copy's mutex.
+    if (openError == ERROR_ACCESS_DENIED) {
+        return LockResult::HeldElsewhere;
+    }
+    if (!created) {
+        return createError == ERROR_ACCESS_DENIED ? LockResult::HeldElsewhere
+                                                  : LockResult::Unavailable;
+    }
+    // Another copy may create it between the open and the create: the system then hands out
+    // the existing mutex and says so.
+    return createError == ERROR_ALREADY_EXISTS ? LockResult::HeldElsewhere : LockResult::Acquired;
+}
+
 LockResult openOrCreateNamedMutex(const std::string& name, bool initialOwner, HANDLE& handle) {
     handle = nullptr;
     if (const HANDLE existing = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
         CloseHandle(existing);
-        return LockResult::HeldElsewhere;
+        return lockResultOf(true, 0, false, 0);
     }
-    // Another copy may create it between the open above and this create: the system then
-    // hands out the existing mutex and says so.
+    const DWORD openError = GetLastError();
+    if (openError == ERROR_ACCESS_DENIED) {
+        return lockResultOf(false, openError, false, 0);
+    }
     const HANDLE created = CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, name.c_str());
-    if (created == nullptr) {
-        return LockResult::Unavailable;
-    }
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    const DWORD createError = GetLastError();
+    const LockResult result = lockResultOf(false, openError, created != nullptr, createError);
+    if (result == LockResult::Acquired) {
+        handle = created;
+    } else if (created != nullptr) {
         CloseHandle(created);
-        return LockResult::HeldElsewhere;
     }
-    handle = created;
-    return LockResult::Acquired;
+    return result;
 }
 
 NamedMutexLock::NamedMutexLock(BringForward bringForward)

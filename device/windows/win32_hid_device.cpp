@@ -52,14 +52,15 @@ void Win32HidDevice::interrupt() {
     SetEvent(closing_);
 }
 
-bool Win32HidDevice::finish(BOOL started, OVERLAPPED& overlapped, std::uint32_t& transferred) {
+bool Win32HidDevice::finish(BOOL started, OVERLAPPED& overlapped, DWORD limitMs,
+                             std::uint32_t& transferred) {
     DWORD count = 0;
     if (!started && GetLastError() != ERROR_IO_PENDING) {
         return false;
     }
     if (!started) {
         const HANDLE waits[] = {overlapped.hEvent, closing_};
-        if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+        if (WaitForMultipleObjects(2, waits, FALSE, limitMs) != WAIT_OBJECT_0) {
             // The driver may still write into the buffer and the OVERLAPPED until the
             // cancellation is through, so wait for that before they go.
             CancelIoEx(file_, &overlapped);
@@ -83,7 +84,7 @@ bool Win32HidDevice::write(const std::uint8_t* report, std::size_t length, std::
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();
     const BOOL started = WriteFile(file_, report, static_cast<DWORD>(length), nullptr, &overlapped);
-    return finish(started, overlapped, written);
+    return finish(started, overlapped, kWriteLimitMs, written);
 }
 
 bool Win32HidDevice::read(std::uint8_t* buffer, std::size_t capacity, std::uint32_t& bytesRead) {
@@ -96,7 +97,7 @@ bool Win32HidDevice::read(std::uint8_t* buffer, std::size_t capacity, std::uint3
     overlapped.hEvent = event.get();
     const BOOL started =
         ReadFile(file_, buffer, static_cast<DWORD>(capacity), nullptr, &overlapped);
-    return finish(started, overlapped, bytesRead);
+    return finish(started, overlapped, INFINITE, bytesRead);
 }
 
 }  // namespace sorvane

@@ -23,7 +23,10 @@ public:
     HANDLE file() const { return file_; }
 
     // Each waits until the transfer is done. A read waits for one input report, until the
-    // device is gone or interrupt() is called.
+    // device is gone or interrupt() is called. A write is made on the UI thread: one the
+    // device has not taken within kWriteLimitMs is cancelled and fails, so that a switch that
+    // stops answering cannot freeze the tray, Exit or the end of the session.
+    static constexpr DWORD kWriteLimitMs = 1000;
     bool write(const std::uint8_t* report, std::size_t length, std::uint32_t& written);
     bool read(std::uint8_t* buffer, std::size_t capacity, std::uint32_t& bytesRead);
 
@@ -33,8 +36,8 @@ public:
 private:
     Win32HidDevice(HANDLE file, HANDLE closing);
     // Waits for a transfer that ReadFile or WriteFile began (`started` is what it returned)
-    // to complete, or for interrupt(), which cancels it.
-    bool finish(BOOL started, OVERLAPPED& overlapped, std::uint32_t& transferred);
+    // to complete; interrupt() or `limitMs` passing cancels it, and it fails.
+    bool finish(BOOL started, OVERLAPPED& overlapped, DWORD limitMs, std::uint32_t& transferred);
 
     HANDLE file_;
     HANDLE closing_;  // manual-reset: once set, stays set

@@ -61,22 +61,22 @@ std::string knownFolder(REFKNOWNFOLDERID id) {
     return narrow;
 }
 
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
+std::string environmentValue(const wchar_t* name) {
+    const wchar_t* value = _wgetenv(name);
+    return value != nullptr ? narrowFromPath(fs::path(value)) : std::string();
 }
 
 std::string executablePath() {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
-            GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
             return "sorvane.exe";
         }
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return narrowFromPath(fs::path(path));
         }
         path.resize(path.size() * 2);
     }
@@ -103,12 +103,12 @@ std::string chooseWindowsSettingsPath(const std::string& executablePath,
 std::string windowsSettingsPath() {
     const std::vector<std::string> installFolders = {
         knownFolder(FOLDERID_ProgramFiles), knownFolder(FOLDERID_ProgramFilesX86),
-        environmentValue("ProgramFiles"),   environmentValue("ProgramFiles(x86)"),
-        environmentValue("ProgramW6432"),
+        environmentValue(L"ProgramFiles"),  environmentValue(L"ProgramFiles(x86)"),
+        environmentValue(L"ProgramW6432"),
     };
     std::string appData = knownFolder(FOLDERID_RoamingAppData);
     if (appData.empty()) {
-        appData = environmentValue("APPDATA");
+        appData = environmentValue(L"APPDATA");
     }
     return chooseWindowsSettingsPath(executablePath(), installFolders, appData);
 }

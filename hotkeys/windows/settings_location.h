@@ -13,7 +13,7 @@ namespace sorvane::win32 {
 // folder) keeps them beside the executable, as "<executable's path without extension>.INI".
 // Decided by place, not by trying to write. Folder names compare without regard to letter
 // case, as Windows does; empty folders are passed over. With no `appData` the settings stay
-// beside the executable. All text is narrow (ANSI).
+// beside the executable. All text is UTF-8, as every narrow path is.
 std::string chooseWindowsSettingsPath(const std::string& executablePath,
                                       const std::vector<std::string>& installFolders,
                                       const std::string& appData);

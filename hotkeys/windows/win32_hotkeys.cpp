@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "hotkeys/windows/win32_hotkeys.h"
 
+#include <iterator>
 #include <utility>
+
+#include "hotkeys/windows/key_releases.h"
+#include "hotkeys/windows/typed_text.h"
 
 namespace sorvane::win32 {
 
@@ -31,7 +35,50 @@ void Win32Hotkeys::unregisterHotKey(int id) {
     UnregisterHotKey(window_, id);
 }
 
+std::string Win32Hotkeys::alsoTypes(unsigned modifiers, unsigned virtualKey) {
+    if ((modifiers & (kModControl | kModAlt)) != (kModControl | kModAlt) || virtualKey > 0xFF) {
+        return {};
+    }
+    // The layout the user types with in this session's threads, and the key as AltGr makes
+    // it: Ctrl and Alt down, on both of their sides.
+    const HKL layout = GetKeyboardLayout(0);
+    BYTE state[256] = {};
+    for (int key : {VK_CONTROL, VK_MENU, VK_LCONTROL, VK_RMENU}) {
+        state[key] = 0x80;
+    }
+    const UINT scanCode = MapVirtualKeyExW(virtualKey, MAPVK_VK_TO_VSC, layout);
+    wchar_t buffer[8] = {};
+    // 4: leave the keyboard's dead-key state as it is (from Windows 10 1607).
+    const int result = ToUnicodeEx(virtualKey, scanCode, state, buffer,
+                                   static_cast<int>(std::size(buffer)) - 1, 4, layout);
+    if (result < 0) {
+        // Older systems keep the dead key pending; a second call takes it off again.
+        wchar_t flush[8] = {};
+        ToUnicodeEx(virtualKey, scanCode, state, flush, static_cast<int>(std::size(flush)) - 1, 4,
+                    layout);
+    }
+    const std::wstring typed = typedText(result, buffer);
+    if (typed.empty()) {
+        return {};
+    }
+    const int size = static_cast<int>(typed.size());
+    BOOL lossy = FALSE;
+    const int needed =
+        WideCharToMultiByte(CP_ACP, 0, typed.data(), size, nullptr, 0, nullptr, &lossy);
+    std::string narrow(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
+    if (needed > 0) {
+        WideCharToMultiByte(CP_ACP, 0, typed.data(), size, narrow.data(), needed, nullptr, &lossy);
+    }
+    return lossy || narrow.empty() ? std::string("a character") : narrow;
+}
+
 bool Win32Hotkeys::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message == WM_INPUTLANGCHANGE) {
+        if (onLayoutChange_) {
+            onLayoutChange_();
+        }
+        return false;  // the default handling passes it on to the window's children
+    }
     if (message != WM_HOTKEY) {
         return false;
     }
@@ -42,12 +89,24 @@ bool Win32Hotkeys::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& r
     return true;
 }
 
-void KeybdEventInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
-    for (const unsigned virtualKey : virtualKeys) {
-        // Every virtual key fits a byte; anything else has no key to release.
-        if (virtualKey <= 0xFF) {
-            keybd_event(static_cast<BYTE>(virtualKey), 0, KEYEVENTF_KEYUP, 0);
-        }
+void Win32KeyInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
+    constexpr UINT kVirtualKeyToScanCodeEx = 4;  // MAPVK_VK_TO_VSC_EX, from Windows Vista
+    const std::vector<KeyRelease> releases = plannedReleases(
+        virtualKeys,
+        [](unsigned key) { return (GetAsyncKeyState(static_cast<int>(key)) & 0x8000) != 0; },
+        [](unsigned key) { return MapVirtualKeyW(key, kVirtualKeyToScanCodeEx); });
+    std::vector<INPUT> inputs;
+    for (const KeyRelease& release : releases) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(release.virtualKey);
+        input.ki.wScan = static_cast<WORD>(release.scanCode);
+        input.ki.dwFlags = KEYEVENTF_KEYUP | (release.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+        inputs.push_back(input);
+    }
+    // One call, so that no key the user presses meanwhile comes between the releases.
+    if (!inputs.empty()) {
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     }
 }
 

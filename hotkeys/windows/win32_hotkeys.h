@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hotkeys/hotkey_services.h"
@@ -20,17 +22,28 @@ public:
     // here (ERROR_HOTKEY_ALREADY_REGISTERED).
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;
+    // Ctrl+Alt is AltGr: what the key types with AltGr on this thread's keyboard layout.
+    std::string alsoTypes(unsigned modifiers, unsigned virtualKey) override;
 
-    // The window's WM_HOTKEY; true when taken.
+    // Called when the keyboard layout changes (WM_INPUTLANGCHANGE).
+    void setOnLayoutChange(std::function<void()> onLayoutChange) {
+        onLayoutChange_ = std::move(onLayoutChange);
+    }
+
+    // The window's WM_HOTKEY, taken (true), and WM_INPUTLANGCHANGE, looked at and left.
     bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
     HWND window_;
     std::function<void(int)> onHotKey_;
+    std::function<void()> onLayoutChange_;
 };
 
-// Key releases made with keybd_event, as if the key had been let go on the keyboard.
-class KeybdEventInjector final : public IKeyInjector {
+// Key releases made with SendInput, as if the keys had been let go on the keyboard: each
+// side of Ctrl and Alt that is down, by its own scan code. The system does not let them reach
+// a window of a program that runs as administrator when this one does not (a key held there
+// stays down until the user lets go of it).
+class Win32KeyInjector final : public IKeyInjector {
 public:
     void releaseKeys(const std::vector<unsigned>& virtualKeys) override;
 };

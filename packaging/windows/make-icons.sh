@@ -19,11 +19,11 @@ online=()
 offline=()
 for size in 16 20 24 32 40 48 256; do
     QT_QPA_PLATFORM=offscreen "$render" packaging/sorvane.svg "$size" "$work/on-$size.png"
-    # Greyed as the Linux tray greys it: each colour halfway to white from its grey
-    # (128 + gray / 2, gray weighted 11:16:5) and two thirds of the opacity.
+    # Greyed as the Linux tray greys it: each colour a quarter of the way to white from its
+    # grey (64 + gray * 3 / 4, gray weighted 11:16:5), the opacity kept.
     convert "$work/on-$size.png" \
-        -channel RGB -fx '(128 + floor((r*255*11 + g*255*16 + b*255*5) / 32) / 2) / 255' \
-        -channel A -fx 'floor(a*255*2/3) / 255' +channel "PNG32:$work/off-$size.png"
+        -channel RGB -fx '(64 + floor(floor((r*255*11 + g*255*16 + b*255*5) / 32) * 3 / 4)) / 255' \
+        +channel "PNG32:$work/off-$size.png"
     online+=("$work/on-$size.png")
     offline+=("$work/off-$size.png")
 done

@@ -235,6 +235,38 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
               "Ctrl+Alt+3: all switch");
 }
 
+// On a Nordic layout AltGr (Ctrl+Alt) with 2 types @: the hotkey would take it from every
+// program. It still works, and the user is told where they look, once per key and character;
+// a change of layout is looked at again.
+TEST_F(HotkeysTest, AHotkeyThatAlsoTypesACharacterIsPointedOut) {
+    writeSettings("[HotKey]\nKey0=1\nKey1=2\nKey2=3\n");
+    hotkeys.typedWith[{kModControl | kModAlt, '2'}] = "@";
+    form().LoadAndRegisterHotkeys();
+    EXPECT_EQ(hotkeys.keyOf(HOTKEY_AUDIO), static_cast<unsigned>('2'));
+    EXPECT_EQ(view.trayToolTip,
+              "Sorvane\n"
+              "Ctrl+Alt+1: KVM switch\n"
+              "Ctrl+Alt+2: audio switch (also types @)\n"
+              "Ctrl+Alt+3: all switch");
+    ASSERT_EQ(notices.notices.size(), 1U);
+    EXPECT_EQ(notices.notices[0],
+              "Sorvane: Ctrl+Alt+2 also types @ on this keyboard: pick another digit (tray "
+              "menu, Setting).");
+    pick(Control::PC1HotKeyBox, 2);  // registered again: no second balloon
+    EXPECT_EQ(notices.notices.size(), 1U);
+
+    // A French layout: 2 types nothing with AltGr, 3 types #.
+    hotkeys.typedWith = {{{kModControl | kModAlt, '3'}, "#"}};
+    form().KeyboardLayoutChanged();
+    EXPECT_EQ(view.trayToolTip,
+              "Sorvane\n"
+              "Ctrl+Alt+1: KVM switch\n"
+              "Ctrl+Alt+2: audio switch\n"
+              "Ctrl+Alt+3: all switch (also types #)");
+    ASSERT_EQ(notices.notices.size(), 2U);
+    EXPECT_NE(notices.notices[1].find("Ctrl+Alt+3 also types #"), std::string::npos);
+}
+
 TEST_F(HotkeysTest, APressReleasesItsKeysWaitsThenSends) {
     struct Case {
         int id;

@@ -168,6 +168,11 @@ public:
         registered.erase(id);
     }
 
+    std::string alsoTypes(unsigned modifiers, unsigned virtualKey) override {
+        auto it = typedWith.find({modifiers, virtualKey});
+        return it == typedWith.end() ? std::string() : it->second;
+    }
+
     // The virtual key held under an id, or 0 when the id holds nothing.
     unsigned keyOf(int id) const {
         auto it = registered.find(id);
@@ -175,6 +180,7 @@ public:
     }
 
     std::set<Combination> takenElsewhere;
+    std::map<Combination, std::string> typedWith;  // the keyboard layout's characters
     std::map<int, Combination> registered;
     std::vector<std::string> calls;
 };

@@ -181,6 +181,65 @@ TEST(NamedMutexTest, AGuardEndsWithAProcessThatCrashes) {
     CloseHandle(mutex);
 }
 
+// A copy that runs as administrator holds a mutex whose DACL lets only administrators in; a
+// normal copy is refused access to it by both the open and the create. An empty DACL refuses
+// everyone alike.
+TEST(NamedMutexTest, AMutexThatRefusesAccessIsHeld) {
+    const std::string name = uniqueName("denied");
+    SECURITY_DESCRIPTOR descriptor{};
+    ACL acl{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(InitializeAcl(&acl, sizeof acl, ACL_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, &acl, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
+    const HANDLE held = CreateMutexA(&attributes, TRUE, name.c_str());
+    ASSERT_NE(held, nullptr);
+    if (const HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str())) {
+        CloseHandle(opened);
+        CloseHandle(held);
+        GTEST_SKIP() << "this system does not apply a mutex's DACL (Wine does not): the "
+                        "decision is tested alone below";
+    }
+    ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    std::vector<DWORD> codes;
+    {
+        Racers second(name, 1);
+        ASSERT_EQ(second.started(), 1u);
+        ASSERT_TRUE(second.race());
+        codes = second.finish();
+    }
+    EXPECT_EQ(codes, std::vector<DWORD>{kHeldElsewhereExit});
+    CloseHandle(held);
+}
+
+// What the open and the create said, and what it means.
+TEST(NamedMutexTest, TheDecisionFromTheOpenAndTheCreate) {
+    struct Case {
+        const char* what;
+        bool opened;
+        DWORD openError;
+        bool created;
+        DWORD createError;
+        LockResult expected;
+    };
+    const Case cases[] = {
+        {"found by the open", true, 0, false, 0, LockResult::HeldElsewhere},
+        {"none: made here", false, ERROR_FILE_NOT_FOUND, true, 0, LockResult::Acquired},
+        {"made meanwhile by another copy", false, ERROR_FILE_NOT_FOUND, true, ERROR_ALREADY_EXISTS,
+         LockResult::HeldElsewhere},
+        {"an elevated copy's, refused to the open", false, ERROR_ACCESS_DENIED, false, 0,
+         LockResult::HeldElsewhere},
+        {"an elevated copy's, refused to the create", false, ERROR_FILE_NOT_FOUND, false,
+         ERROR_ACCESS_DENIED, LockResult::HeldElsewhere},
+        {"a name that cannot be made", false, ERROR_PATH_NOT_FOUND, false, ERROR_PATH_NOT_FOUND,
+         LockResult::Unavailable},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lockResultOf(c.opened, c.openError, c.created, c.createError), c.expected)
+            << c.what;
+    }
+}
+
 // The process guard is created owned by the thread that starts the program, the title guard
 // not owned. Nobody ever waits on either: what counts is that a second try finds them.
 TEST(NamedMutexTest, TheProcessGuardIsOwnedTheTitleGuardIsNot) {

@@ -66,18 +66,6 @@ TEST(SettingsLocationTest, BesideAPortableCopyPerUserUnderProgramFiles) {
     }
 }
 
-// Narrow text is the ANSI code page's: a name outside ASCII goes through byte for byte.
-TEST(SettingsLocationTest, NamesInTheAnsiCodePage) {
-    if (GetACP() != 1252) {
-        GTEST_SKIP() << "the ANSI code page is " << GetACP() << ", not 1252";
-    }
-    EXPECT_EQ(chooseWindowsSettingsPath("D:\\K\xFC\\sorvane.exe", kProgramFolders, kAppData),
-              "D:\\K\xFC\\sorvane.INI");
-    EXPECT_EQ(chooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe", kProgramFolders,
-                                        "C:\\Users\\J\xF6rg\\AppData\\Roaming"),
-              "C:\\Users\\J\xF6rg\\AppData\\Roaming\\Sorvane\\sorvane.INI");
-}
-
 std::string thisExecutable() {
     char path[MAX_PATH] = {};
     return std::string(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
@@ -111,6 +99,47 @@ TEST(SettingsLocationTest, ThisProcessFromItsBuildFolderAndAsIfInstalled) {
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Paths are UTF-8, whatever the ANSI code page: a user name in Greek on a Western system.
+TEST(SettingsLocationTest, NamesOutsideTheAnsiCodePage) {
+    const std::string helen = "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7";  // the name Eleni
+    EXPECT_EQ(chooseWindowsSettingsPath("D:\\" + helen + "\\sorvane.exe", kProgramFolders, kAppData),
+              "D:\\" + helen + "\\sorvane.INI");
+    EXPECT_EQ(chooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe", kProgramFolders,
+                                        "C:\\Users\\" + helen + "\\AppData\\Roaming"),
+              "C:\\Users\\" + helen + "\\AppData\\Roaming\\Sorvane\\sorvane.INI");
+}
+
+// A portable copy in a folder whose name the ANSI code page cannot hold finds itself and
+// keeps its settings beside itself: the helper, copied there and run, writes them.
+TEST(SettingsLocationTest, ACopyInANonLatinFolderKeepsItsSettings) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) /
+        (L"sorvane-\u0395\u03BB\u03AD\u03BD\u03B7-" + std::to_wstring(GetCurrentProcessId()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    wchar_t self[MAX_PATH] = {};
+    const std::filesystem::path here(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
+    const std::filesystem::path helper = folder / L"settings_writer.exe";
+    ASSERT_TRUE(CopyFileW((here.parent_path() / L"instance_settings_windows_writer.exe").c_str(),
+                          helper.c_str(), FALSE));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring line = L"\"" + helper.native() + L"\"";
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &process));
+    CloseHandle(process.hThread);
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(readAll(folder / L"settings_writer.INI"), "[HotKey]\r\nKey0=1\r\n");
+    std::filesystem::remove_all(folder);
 }
 
 // The core's own INI code writes the per-user file, making its folder, in the system's own

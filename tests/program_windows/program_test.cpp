@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "sorvane_process.h"
 
@@ -47,8 +48,9 @@ public:
 };
 
 void chooseExitFromTheTrayMenu(SorvaneProcess& sorvane) {
-    // The right button released over the icon opens the menu; "Exit" is its last item.
-    PostMessageW(sorvane.mainWindow(), kTrayCallback, 1, WM_RBUTTONUP);
+    // The shell asks for the icon's context menu; "Exit" is its last item.
+    PostMessageW(sorvane.mainWindow(), kTrayCallback, MAKEWPARAM(200, 200),
+                 MAKELPARAM(WM_CONTEXTMENU, 1));
     HWND menu = nullptr;
     for (int i = 0; i < 300 && !menu; ++i) {
         menu = FindWindowW(L"#32768", nullptr);
@@ -282,6 +284,21 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
     EXPECT_TRUE(IsWindowVisible(sorvane.mainWindow())) << "--settings showed the window";
     chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
+}
+
+// Task Manager and the list of programs started at log-in show the file's description.
+TEST(Program, TheFileDescriptionIsTheProgramsName) {
+    const std::wstring exe = programPath();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+    wchar_t* description = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\FileDescription",
+                               reinterpret_cast<void**>(&description), &length));
+    EXPECT_EQ(std::wstring(description), L"Sorvane");
 }
 
 }  // namespace

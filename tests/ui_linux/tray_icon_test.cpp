@@ -7,7 +7,11 @@
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
+#include <cstdint>
+#include <vector>
+
 #include "pixel_checks.h"
+#include "tests/support/icon_contrast.h"
 #include "ui/linux/artwork.h"
 #include "view_fixture.h"
 
@@ -72,7 +76,7 @@ TEST_F(TrayIconTest, ASwitchThisUserMayNotOpenShowsTheGreyPictureWithABadge) {
     }
 }
 
-TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyLighterAndFainter) {
+TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyAndLighter) {
     for (const QIcon& icon : {qt::onLineIcon(), qt::offLineIcon()}) {
         QList<QSize> sizes = icon.availableSizes();
         for (const int size : {16, 22, 24, 32, 48, 64}) {
@@ -97,10 +101,31 @@ TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyLighterAndFainter) {
                 ++visible;
                 EXPECT_TRUE(qRed(after) == qGreen(after) && qGreen(after) == qBlue(after));
                 EXPECT_GE(qRed(after), qGray(before));
-                EXPECT_LT(qAlpha(after), qAlpha(before));
+                EXPECT_EQ(qAlpha(after), qAlpha(before));
             }
         }
         EXPECT_GT(visible, size * size / 3) << "the picture fills its square";
+    }
+}
+
+// Panels are light or dark: both pictures keep their outline on either.
+TEST(ArtworkTest, BothPicturesReadOnLightAndDarkPanels) {
+    for (const int size : {16, 22, 32}) {
+        const QImage colour = qt::renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = qt::greyedImage(colour);
+        for (const QImage* image : {&colour, &grey}) {
+            std::vector<std::uint32_t> pixels;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    pixels.push_back(image->pixel(x, y));
+                }
+            }
+            for (const std::uint32_t panel : {0xF3F3F3u, 0x202020u}) {
+                EXPECT_EQ(outlineShortfall(pixels, size, panel, 1 + size / 16), "")
+                    << (image == &colour ? "on line" : "off line") << ", " << size << " px, on "
+                    << std::hex << panel;
+            }
+        }
     }
 }
 

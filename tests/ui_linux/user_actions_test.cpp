@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +94,15 @@ TEST_F(UserActionsTest, WithTheSwitchReadyEachButtonSendsItsReportAndLogsIt) {
     emit view.trayIcon().activated(QSystemTrayIcon::Context);
     EXPECT_EQ(hid.writes.size(), 1u);
     EXPECT_EQ(view.logEntries().size(), logged);
+
+    // A double click switches once: over XEmbed it ends as a double click, over a
+    // StatusNotifierItem host it may be a second activation. A later click counts again.
+    emit view.trayIcon().activated(QSystemTrayIcon::DoubleClick);
+    emit view.trayIcon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(hid.writes.size(), 1u) << "a double click switched twice";
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    emit view.trayIcon().activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(hid.writes.size(), 2u);
 }
 
 class NotReadyTest : public ViewTest, public ::testing::WithParamInterface<bool> {};

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The tray icon against the real Shell_NotifyIconW, with every call recorded: added once,
 // changed only when the image changes, added again for a new taskbar, removed at the end;
-// and the click and the menu.
+// the click (a double click counts once), the keyboard and the menu.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "recorded_events.h"
+#include "tests/support/icon_contrast.h"
+#include "ui/windows/icon_resources.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
@@ -42,7 +45,7 @@ protected:
 
 TEST_F(TrayIconTest, AddedOffLineChangedOnlyWhenTheImageChangesAndRemovedAtTheEnd) {
     auto view = makeView();
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 2u);  // added, then asked for the current callbacks
     EXPECT_EQ(calls[0].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_TRUE(calls[0].result);
     EXPECT_EQ(calls[0].tip, L"Sorvane");
@@ -51,6 +54,7 @@ TEST_F(TrayIconTest, AddedOffLineChangedOnlyWhenTheImageChangesAndRemovedAtTheEn
     const HICON offLine = calls[0].icon;
     EXPECT_NE(offLine, nullptr);
 
+    calls.erase(calls.begin() + 1);
     view->setTrayImage(1);  // already off line: the shell is not asked
     EXPECT_EQ(calls.size(), 1u);
 
@@ -90,6 +94,24 @@ TEST_F(TrayIconTest, TheToolTipChangesOnlyWhenItsTextDoes) {
     EXPECT_EQ(calls[1].tip, std::wstring(127, L'x'));
 }
 
+// Every hotkey out of order is the longest text the form gives: in Windows' words it fits
+// whole. Anything longer loses whole lines from the end, never half a word.
+TEST_F(TrayIconTest, TheToolTipFitsInShorterWordsAndIsCutAtALine) {
+    auto view = makeView();
+    const std::string hotkeys =
+        "\nCtrl+Alt+1: KVM switch (not working: keys taken)"
+        "\nCtrl+Alt+2: audio switch (not working: keys taken)"
+        "\nCtrl+Alt+3: all switch (not working: same keys as KVM switch)";
+    view->setTrayToolTip("Sorvane" + hotkeys);
+    EXPECT_EQ(calls.back().tip,
+              L"Sorvane\nCtrl+Alt+1: KVM switch (in use)\nCtrl+Alt+2: audio switch (in use)"
+              L"\nCtrl+Alt+3: all switch (same as KVM switch)");
+    view->setTrayToolTip("Sorvane" + std::string(40, '-') + hotkeys);
+    const std::wstring tip = calls.back().tip;
+    EXPECT_LE(tip.size(), 127u);
+    EXPECT_EQ(tip.substr(tip.rfind(L'\n')), L"\nCtrl+Alt+2: audio switch (in use)");
+}
+
 TEST_F(TrayIconTest, TheImagesAreTheProgramsOwnSmallIcons) {
     auto view = makeView();
     view->setTrayImage(0);
@@ -106,25 +128,112 @@ TEST_F(TrayIconTest, TheImagesAreTheProgramsOwnSmallIcons) {
     }
 }
 
+// The pixels of one of the program's icons at a size, as 0xAARRGGBB.
+std::vector<std::uint32_t> iconPixels(int resource, int size) {
+    auto* icon =
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                      IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
+    ICONINFO info{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return {};
+    }
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = size;
+    format.bmiHeader.biHeight = -size;  // top row first
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(),
+                               &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+    return rows == size ? pixels : std::vector<std::uint32_t>{};
+}
+
+// Today's taskbars are light (about #f3f3f3) or dark (about #202020): both pictures keep
+// their outline on either, at the sizes of 100 % and 200 %.
+TEST(TrayIconPictures, ReadOnLightAndDarkTaskbars) {
+    for (int resource : {SORVANE_ICON_ONLINE, SORVANE_ICON_OFFLINE}) {
+        for (int size : {16, 32}) {
+            const std::vector<std::uint32_t> pixels = iconPixels(resource, size);
+            ASSERT_FALSE(pixels.empty()) << resource << " at " << size;
+            for (std::uint32_t panel : {0xF3F3F3u, 0x202020u}) {
+                EXPECT_EQ(test::outlineShortfall(pixels, size, panel, 1 + size / 16), "")
+                    << (resource == SORVANE_ICON_ONLINE ? "on line" : "off line") << ", " << size
+                    << " px, on " << std::hex << panel;
+            }
+        }
+    }
+}
+
 TEST_F(TrayIconTest, ANewTaskbarGetsTheIconAgainWithTheCurrentImage) {
     auto view = makeView();
     view->setTrayImage(0);
     const HICON onLine = calls.back().icon;
     calls.clear();
     SendMessageW(view->window().handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    ASSERT_EQ(calls.size(), 1u);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_SETVERSION));
     EXPECT_EQ(calls[0].message, static_cast<DWORD>(NIM_ADD));
     EXPECT_EQ(calls[0].icon, onLine);
 }
 
-TEST_F(TrayIconTest, ALeftButtonReleaseIsAClickAndTheMenuHoldsSettingAndExit) {
+// What the shell sends to the icon's window: the event and the icon in lParam and, with
+// the current callbacks, the point in wParam.
+void shellSends(HWND window, UINT event, POINT at = {}) {
+    SendMessageW(window, kTrayCallbackMessage, MAKEWPARAM(at.x, at.y), MAKELPARAM(event, 1));
+}
+
+TEST_F(TrayIconTest, TheIconAsksForTheCurrentCallbacks) {
+    auto view = makeView();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_SETVERSION));
+    EXPECT_TRUE(calls[1].result);
+}
+
+// A click or Enter on the icon selects it; a double click, as the shell reports it, is a click
+// followed by a double click and a second selection: it switches once. A later click counts.
+TEST_F(TrayIconTest, ASelectionIsAClickAndADoubleClickCountsOnce) {
     auto view = makeView();
     HWND w = view->window().handle();
-    SendMessageW(w, kTrayCallbackMessage, 1, WM_LBUTTONDOWN);
-    EXPECT_EQ(events.count("TrayIcon1Click"), 0) << "taken when the button is released";
-    SendMessageW(w, kTrayCallbackMessage, 1, WM_LBUTTONUP);
+    shellSends(w, WM_LBUTTONDOWN);
+    shellSends(w, WM_LBUTTONUP);
+    EXPECT_EQ(events.count("TrayIcon1Click"), 0) << "the selection is the click";
+    shellSends(w, NIN_SELECT);
     EXPECT_EQ(events.count("TrayIcon1Click"), 1);
+    shellSends(w, WM_LBUTTONDOWN);
+    shellSends(w, WM_LBUTTONDBLCLK);
+    shellSends(w, WM_LBUTTONUP);
+    shellSends(w, NIN_SELECT);
+    EXPECT_EQ(events.count("TrayIcon1Click"), 1) << "a double click switched twice";
 
+    Sleep(GetDoubleClickTime() + 100);
+    shellSends(w, NIN_KEYSELECT);  // Enter, the icon having the keyboard focus
+    EXPECT_EQ(events.count("TrayIcon1Click"), 2);
+}
+
+// A shell that refuses the current callbacks sends plain mouse messages: the release is the
+// click, and the double click's second release is not another one.
+TEST_F(TrayIconTest, WithTheOlderCallbacksTheReleaseIsTheClick) {
+    auto view = std::make_unique<Win32View>(nullptr, 0, [](DWORD message, NOTIFYICONDATAW* data) {
+        return message == NIM_SETVERSION ? FALSE : Shell_NotifyIconW(message, data);
+    });
+    view->attachEvents(events);
+    HWND w = view->window().handle();
+    for (UINT event : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        shellSends(w, event);
+    }
+    EXPECT_EQ(events.count("TrayIcon1Click"), 1);
+}
+
+TEST_F(TrayIconTest, TheMenuHoldsSettingAndExit) {
+    auto view = makeView();
+    HWND w = view->window().handle();
     HMENU menu = view->tray().menu();
     ASSERT_EQ(GetMenuItemCount(menu), 2);
     wchar_t text[32] = {};
@@ -139,33 +248,77 @@ TEST_F(TrayIconTest, ALeftButtonReleaseIsAClickAndTheMenuHoldsSettingAndExit) {
     EXPECT_EQ(events.count("exit1Click"), 1);
 }
 
-TEST_F(TrayIconTest, TheRightButtonOpensTheMenuWhereTheUserChoosesAnItem) {
-    auto view = makeView();
-    HWND w = view->window().handle();
-    // The menu runs its own loop on this thread until an item is chosen; a helper picks
-    // "Exit" (the last item) with the keyboard once the menu is up.
-    std::atomic<bool> menuShown{false};
-    std::thread helper([&menuShown] {
-        for (int i = 0; i < 500; ++i) {
-            if (HWND popup = FindWindowW(L"#32768", nullptr); popup && IsWindowVisible(popup)) {
-                menuShown = true;
-                PostMessageW(popup, WM_KEYDOWN, VK_UP, 0);
-                PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
-                return;
-            }
-            Sleep(10);
+// The menu runs its own loop on this thread until it closes; a helper presses keys in it
+// once it is up, and says where it opened.
+class MenuKeys {
+public:
+    explicit MenuKeys(std::vector<WPARAM> keys)
+        : helper_([this, keys] {
+              for (int i = 0; i < 500; ++i) {
+                  if (HWND popup = FindWindowW(L"#32768", nullptr);
+                      popup && IsWindowVisible(popup)) {
+                      GetWindowRect(popup, &place_);
+                      shown_ = true;
+                      for (WPARAM key : keys) {
+                          PostMessageW(popup, WM_KEYDOWN, key, 0);
+                      }
+                      return;
+                  }
+                  Sleep(10);
+              }
+          }) {}
+    ~MenuKeys() { join(); }
+    void join() {
+        if (helper_.joinable()) {
+            helper_.join();
         }
-    });
-    SendMessageW(w, kTrayCallbackMessage, 1, WM_RBUTTONUP);
-    helper.join();
-    // The choice arrives as a posted command.
+    }
+    bool shown() const { return shown_; }
+    RECT place() const { return place_; }
+
+private:
+    std::atomic<bool> shown_{false};
+    RECT place_{};
+    std::thread helper_;
+};
+
+void dispatchPosted() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         DispatchMessageW(&message);
     }
-    EXPECT_TRUE(menuShown) << "the menu never showed";
+}
+
+// The shell's context menu request opens the menu at the point it gives (the icon, when the
+// keyboard asked), and the choice is made there.
+TEST_F(TrayIconTest, TheContextMenuOpensAtTheShellsPointAndTheChoiceIsMade) {
+    auto view = makeView();
+    HWND w = view->window().handle();
+    const POINT anchor{300, 400};
+    MenuKeys keys({VK_UP, VK_RETURN});  // "Exit", the last item
+    shellSends(w, WM_CONTEXTMENU, anchor);
+    keys.join();
+    dispatchPosted();
+    ASSERT_TRUE(keys.shown()) << "the menu never showed";
+    EXPECT_EQ(keys.place().left, anchor.x);
+    EXPECT_EQ(keys.place().top, anchor.y);
     EXPECT_EQ(events.count("exit1Click"), 1);
     EXPECT_EQ(events.count("Setting1Click"), 0);
+}
+
+// Esc closes the menu with no choice, and the keyboard focus goes back to the icon.
+TEST_F(TrayIconTest, AMenuLeftWithEscGivesTheFocusBackToTheIcon) {
+    auto view = makeView();
+    HWND w = view->window().handle();
+    calls.clear();
+    MenuKeys keys({VK_ESCAPE});
+    shellSends(w, WM_CONTEXTMENU, POINT{100, 100});
+    keys.join();
+    dispatchPosted();
+    ASSERT_TRUE(keys.shown());
+    EXPECT_EQ(events.count("exit1Click") + events.count("Setting1Click"), 0);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, static_cast<DWORD>(NIM_SETFOCUS));
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
         {"Label2", L"Static", {264, 312, 26, 13}, L"(Dec)", -11, true},
         {"HIDWrite", L"Button", {292, 304, 61, 25}, L"Write", -11, true},
     };
+    std::wstring drawnFace;  // the face GDI gave the first caption
     for (const Expected& e : table) {
         SCOPED_TRACE(e.name);
         HWND control = window.controlNamed(e.name);
@@ -127,6 +128,16 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
                 SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             SIZE extent{};
             GetTextExtentPoint32W(dc, e.caption, static_cast<int>(wcslen(e.caption)), &extent);
+            // Drawn in outlines, in the face asked for (a narrowed one too).
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << "a bitmap face";
+            wchar_t face[LF_FACESIZE] = {};
+            GetTextFaceW(dc, LF_FACESIZE, face);
+            if (drawnFace.empty()) {
+                drawnFace = face;
+            }
+            EXPECT_EQ(std::wstring(face), drawnFace) << "a narrowed font went to another face";
             SelectObject(dc, old);
             ReleaseDC(control, dc);
             if (e.place.width >= 60) {
@@ -137,6 +148,28 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
     }
     // The panel's controls live in the hidden group box.
     EXPECT_EQ(GetParent(window.controlNamed("Memo1")), window.controlNamed("GroupBox1"));
+}
+
+// Silver as the window was drawn; with high contrast on, the system's colours, which the
+// user chose to be able to read the screen at all.
+TEST(MainWindowColours, SilverUnlessHighContrastIsOn) {
+    const WindowColours usual = windowColours(false);
+    EXPECT_EQ(usual.ground, RGB(0xC0, 0xC0, 0xC0));
+    const WindowColours contrast = windowColours(true);
+    EXPECT_EQ(contrast.ground, GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(contrast.text, GetSysColor(COLOR_BTNTEXT));
+    EXPECT_EQ(contrast.groundBrush, GetSysColorBrush(COLOR_BTNFACE));
+
+    // A label asks the window for its colours, and gets those of the system's setting now.
+    MainWindow window;
+    HWND label = window.controlNamed("Label12");
+    HDC dc = GetDC(label);
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(window.handle(), WM_CTLCOLORSTATIC,
+                                                             reinterpret_cast<WPARAM>(dc),
+                                                             reinterpret_cast<LPARAM>(label)));
+    EXPECT_EQ(brush, windowColours(highContrastOn()).groundBrush);
+    EXPECT_EQ(GetBkColor(dc), windowColours(highContrastOn()).ground);
+    ReleaseDC(label, dc);
 }
 
 TEST(MainWindowLayout, TheLogIsAMultiLineReadOnlyFieldOutOfTheTabOrder) {

@@ -42,10 +42,11 @@ QImage greyedImage(const QImage& image) {
         auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
         for (int x = 0; x < grey.width(); ++x) {
             const QRgb pixel = line[x];
-            // Halfway to white, so that the dark frame reads as a faded outline, and at two
-            // thirds of the opacity, so that the icon sits back among the panel's others.
-            const int level = 128 + qGray(pixel) / 2;
-            line[x] = qRgba(level, level, level, qAlpha(pixel) * 2 / 3);
+            // Grey, a quarter of the way to white: the dark frame stays dark enough to read on
+            // a light panel, the light rim round it on a dark one. Fully opaque, or the icon
+            // would fade into a light panel.
+            const int level = 64 + qGray(pixel) * 3 / 4;
+            line[x] = qRgba(level, level, level, qAlpha(pixel));
         }
     }
     return grey;

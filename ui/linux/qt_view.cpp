@@ -4,13 +4,17 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleHints>
 #include <QTextCursor>
 
+#include "ui/click_gate.h"
 #include "ui/linux/main_window.h"
 #include "ui/linux/tray_icon.h"
 
@@ -66,9 +70,17 @@ void QtView::applyPendingValues() {
 
 void QtView::connectTray() {
     QObject* context = &tray_->icon();
+    // A double click switches once, as on Windows. Over XEmbed it comes as a click and a
+    // double click (which is not a click); a StatusNotifierItem host may ask for two
+    // activations instead, the second of which the gate drops.
+    auto gate = std::make_shared<ClickGate>(
+        static_cast<std::uint32_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
     QObject::connect(&tray_->icon(), &QSystemTrayIcon::activated, context,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (form_ && reason == QSystemTrayIcon::Trigger) {
+                     [this, gate, clock](QSystemTrayIcon::ActivationReason reason) {
+                         if (form_ && reason == QSystemTrayIcon::Trigger &&
+                             gate->accept(static_cast<std::uint32_t>(clock->elapsed()))) {
                              form_->TrayIcon1Click();
                          }
                      });

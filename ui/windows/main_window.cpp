@@ -31,28 +31,52 @@ HBRUSH silverBrush() {
     return brush;
 }
 
+}  // namespace
+
+WindowColours windowColours(bool highContrast) {
+    if (highContrast) {
+        return {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT),
+                GetSysColorBrush(COLOR_BTNFACE)};
+    }
+    return {kSilver, GetSysColor(COLOR_BTNTEXT), silverBrush()};
+}
+
+bool highContrastOn() {
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+namespace {
+
 HINSTANCE thisModule() {
     return GetModuleHandleW(nullptr);
 }
 
-int CALLBACK noteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
+int CALLBACK noteTrueTypeFace(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM found) {
+    if ((type & TRUETYPE_FONTTYPE) != 0) {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+    }
+    return 1;
 }
 
-// The face the window was drawn for, where the system has it (Windows maps it to its TrueType
-// successor); otherwise the face of the system's message boxes.
+// The window was drawn for a face of which Windows 10 and 11 have only a bitmap version,
+// with no ClearType, no sizes for large scales and a made-up bold; its TrueType twin has the
+// same metrics. Where the system lacks the twin, the face of the system's message boxes.
 std::wstring windowFace() {
     static const std::wstring face = [] {
         LOGFONTW wanted{};
         wanted.lfCharSet = DEFAULT_CHARSET;
-        wcscpy(wanted.lfFaceName, L"MS Sans Serif");
+        wcscpy(wanted.lfFaceName, L"Microsoft Sans Serif");
         bool found = false;
         HDC screen = GetDC(nullptr);
-        EnumFontFamiliesExW(screen, &wanted, noteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+        EnumFontFamiliesExW(screen, &wanted, noteTrueTypeFace, reinterpret_cast<LPARAM>(&found),
+                            0);
         ReleaseDC(nullptr, screen);
         if (found) {
-            return std::wstring(L"MS Sans Serif");
+            return std::wstring(wanted.lfFaceName);
         }
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof metrics;
@@ -70,6 +94,8 @@ HFONT boldFont(int height, int dpi, int averageWidth = 0) {
     font.lfWidth = averageWidth;
     font.lfWeight = FW_BOLD;
     font.lfCharSet = DEFAULT_CHARSET;
+    // Outlines only: a narrowed width must scale this face, not send GDI to another one.
+    font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
     font.lfQuality = CLEARTYPE_QUALITY;
     wcsncpy(font.lfFaceName, windowFace().c_str(), LF_FACESIZE - 1);
     return CreateFontIndirectW(&font);
@@ -371,6 +397,17 @@ LRESULT CALLBACK MainWindow::GroupProc(HWND group, UINT message, WPARAM wParam, 
     }
 }
 
+void MainWindow::followContrast() {
+    const bool highContrast = highContrastOn();
+    const WindowColours colours = windowColours(highContrast);
+    if (colours.ground == colours_.ground && colours.text == colours_.text &&
+        colours.groundBrush == colours_.groundBrush) {
+        return;
+    }
+    colours_ = colours;
+    RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     for (const MessageHandler& handler : handlers_) {
         LRESULT result = 0;
@@ -391,12 +428,23 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
-            // The labels, the group and the buttons' corners on the silver ground; the log
+            // The labels, the group and the buttons' corners on the window's ground; the log
             // (read-only, so it asks here too) keeps the system's colours.
             if (reinterpret_cast<HWND>(lParam) != memo_) {
-                SetBkColor(reinterpret_cast<HDC>(wParam), kSilver);
-                return reinterpret_cast<LRESULT>(silverBrush());
+                SetBkColor(reinterpret_cast<HDC>(wParam), colours_.ground);
+                SetTextColor(reinterpret_cast<HDC>(wParam), colours_.text);
+                return reinterpret_cast<LRESULT>(colours_.groundBrush);
             }
+            break;
+        case WM_ERASEBKGND: {
+            RECT client{};
+            GetClientRect(window_, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, colours_.groundBrush);
+            return 1;
+        }
+        case WM_SYSCOLORCHANGE:
+        case WM_SETTINGCHANGE:
+            followContrast();
             break;
         case WM_DPICHANGED: {
             applyDpi(HIWORD(wParam));

@@ -21,6 +21,16 @@ namespace sorvane::win32 {
 inline constexpr const wchar_t* kMainWindowClass = L"TUSBHIDForm";
 inline constexpr const wchar_t* kMainWindowCaption = L"Sorvane";
 
+// The window's ground and the colours of the labels on it: silver as it was drawn, or the
+// system's own colours when the user has high contrast on.
+struct WindowColours {
+    COLORREF ground;
+    COLORREF text;
+    HBRUSH groundBrush;  // the system's or a shared one: never deleted
+};
+WindowColours windowColours(bool highContrast);
+bool highContrastOn();
+
 // A handler of one kind of window message; true when it took the message, with its result.
 using MessageHandler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
 
@@ -56,10 +66,13 @@ private:
     void createControls();
     void applyDpi(int dpi);
     HFONT fontFor(FontSize size) const;
+    // Reads the high-contrast setting again and redraws when it changed.
+    void followContrast();
 
     HWND window_ = nullptr;
     HWND memo_ = nullptr;
     int dpi_ = 96;
+    WindowColours colours_ = windowColours(highContrastOn());
     std::vector<HWND> byLayout_;  // in layout order
     std::map<Control, HWND> controls_;
     HFONT smallFont_ = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/windows/tray_icon.h"
 
+#include <windowsx.h>
+
 #include <cwchar>
 #include <utility>
 
@@ -30,7 +32,8 @@ TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
     : owner_(owner),
       callbackMessage_(callbackMessage),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
-      shell_(std::move(shell)) {
+      shell_(std::move(shell)),
+      clickGate_(GetDoubleClickTime()) {
     const int size = smallIconSize(dpi);
     icons_[kOnLine] = loadSmallIcon(SORVANE_ICON_ONLINE, size);
     icons_[kOffLine] = loadSmallIcon(SORVANE_ICON_OFFLINE, size);
@@ -66,6 +69,12 @@ void TrayIcon::add() {
     // Fails while Explorer is not running yet (early at log-in); its "TaskbarCreated" brings
     // the icon then.
     shell_(NIM_ADD, &icon);
+    // The current callbacks: a selection (mouse or keyboard: Win+B, arrows, Enter) and a
+    // context menu with the point to open it at. A shell that refuses keeps the old ones.
+    // Asked also when the icon is there already, as after a "TaskbarCreated" it had seen.
+    NOTIFYICONDATAW version = data(0);
+    version.uVersion = NOTIFYICON_VERSION_4;
+    currentCallbacks_ = shell_(NIM_SETVERSION, &version) != FALSE;
 }
 
 void TrayIcon::setImage(int index) {
@@ -99,32 +108,55 @@ void TrayIcon::showNotice(const std::string& text) {
     shell_(NIM_MODIFY, &icon);
 }
 
-void TrayIcon::openMenu() {
-    POINT at{};
-    GetCursorPos(&at);
+void TrayIcon::openMenu(POINT at) {
     // Without this the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(owner_);
-    TrackPopupMenuEx(menu_, TPM_RIGHTBUTTON, at.x, at.y, owner_, nullptr);
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenuEx(menu_, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, owner_, nullptr));
     PostMessageW(owner_, WM_NULL, 0, 0);
+    if (command != 0) {
+        PostMessageW(owner_, WM_COMMAND, command, 0);
+    } else if (currentCallbacks_) {
+        // Dismissed (Esc, or a click elsewhere): the keyboard focus goes back to the icon,
+        // where a keyboard user left it.
+        NOTIFYICONDATAW focus = data(0);
+        shell_(NIM_SETFOCUS, &focus);
+    }
+}
+
+void TrayIcon::select() {
+    if (clickGate_.accept(GetTickCount()) && onClick_) {
+        onClick_();
+    }
 }
 
 bool TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     if (message == callbackMessage_) {
-        // Taken when the button is released, as a click is.
-        switch (LOWORD(lParam)) {
-            case WM_LBUTTONUP:
-                if (onClick_) {
-                    onClick_();
-                }
-                break;
-            case WM_RBUTTONUP:
-                openMenu();
-                break;
-            default:
-                break;
+        const UINT event = LOWORD(lParam);
+        if (currentCallbacks_) {
+            // The shell says what the user did, a click being a selection on release.
+            if (event == NIN_SELECT || event == NIN_KEYSELECT) {
+                select();
+            } else if (event == WM_CONTEXTMENU) {
+                // At the icon when opened from the keyboard, at the pointer otherwise.
+                openMenu(POINT{GET_X_LPARAM(wParam), GET_Y_LPARAM(wParam)});
+            }
+            return true;
+        }
+        // The older callbacks: plain mouse messages, taken when the button is released.
+        if (event == WM_LBUTTONUP) {
+            select();
+        } else if (event == WM_RBUTTONUP) {
+            POINT at{};
+            GetCursorPos(&at);
+            openMenu(at);
         }
         return true;
+    }
+    if (message == WM_SETTINGCHANGE) {
+        clickGate_.setDoubleClickTime(GetDoubleClickTime());
+        return false;
     }
     if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
         const UINT command = LOWORD(wParam);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The icon in the notification area: two images of the same glyph (on line in full colour, off
-// line greyed), the tooltip "Sorvane", a left click, and the menu "Setting" / "Exit" opened
-// where the right button is released. It comes back by itself when Explorer restarts.
+// line greyed), the tooltip "Sorvane", a click or a selection from the keyboard (a double click
+// counts once), and the menu "Setting" / "Exit" opened where the right button is released, or
+// at the icon from the keyboard. It comes back by itself when Explorer restarts.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +11,8 @@
 
 #include <functional>
 #include <string>
+
+#include "ui/click_gate.h"
 
 namespace sorvane::win32 {
 
@@ -55,7 +58,8 @@ public:
 private:
     NOTIFYICONDATAW data(UINT flags) const;
     void add();
-    void openMenu();
+    void openMenu(POINT at);
+    void select();
 
     HWND owner_;
     UINT callbackMessage_;
@@ -65,6 +69,9 @@ private:
     HMENU menu_ = nullptr;
     int image_ = 1;
     std::wstring toolTip_ = L"Sorvane";
+    ClickGate clickGate_;
+    // The shell took NOTIFYICON_VERSION_4: selections and context menus, not mouse messages.
+    bool currentCallbacks_ = false;
     std::function<void()> onClick_;
     std::function<void()> onSetting_;
     std::function<void()> onExit_;

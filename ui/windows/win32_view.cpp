@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "ui/windows/tool_tip_text.h"
 #include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
@@ -228,7 +229,7 @@ void Win32View::setTrayImage(int index) {
 }
 
 void Win32View::setTrayToolTip(const std::string& text) {
-    tray_->setToolTip(wideFromNarrow(text));
+    tray_->setToolTip(windowsToolTip(text));
 }
 
 void Win32View::quitApplication() {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows installer under Wine: makes it with cpack, installs for the user silently with
-# the start at log-in, checks the program, the Start menu entry, the uninstall entry and the
-# Run value; installs again without the start at log-in (the Run value goes); uninstalls and
-# checks that nothing is left. Also checks the zip.
+# the start at log-in, checks the program, the Start menu entry, the uninstall entry, its
+# size, the installed readme and the Run value; upgrades over a running copy with the default
+# choices (the start at log-in stays, the copy is started again); installs with /NOAUTOSTART
+# (the Run value goes); refuses an older version unless /DOWNGRADE; uninstalls and checks
+# that nothing is left running or on disk. Also checks the zip.
 #   installer_test.sh BUILD_DIR x64|x86
 set -euo pipefail
 build=$1
@@ -45,8 +47,40 @@ run_value() { win reg query "$run_key" /v Sorvane | grep -o 'sorvane.exe' || tru
 [ "$(run_value)" = sorvane.exe ] || fail "no Run value after /AUTOSTART"
 win reg query "$uninstall_key" /v UninstallString | grep -q Uninstall.exe || fail "no uninstall entry"
 
-"$wine" "$installer" /S </dev/null >/dev/null 2>&1 || fail "the second install failed"
-[ -z "$(run_value)" ] || fail "the Run value stayed after an install without the start at log-in"
+size=$(win reg query "$uninstall_key" /v EstimatedSize | grep -o '0x[0-9a-f]*' || true)
+[ -n "$size" ] && [ $((size)) -gt 100 ] || fail "no EstimatedSize in the uninstall entry ($size)"
+grep -q 'Start menu' "$folder/README.txt" || fail "README.txt is not the installed copy's"
+
+# The copy the user runs, as the process Wine shows for it.
+running() { pgrep -f 'Programs.Sorvane.sorvane\.exe' | head -n1 || true; }
+"$wine" "$folder/sorvane.exe" </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    [ -n "$(running)" ] && break
+    sleep 0.1
+done
+sleep 2  # its window, which the installer looks for, comes a moment after the process
+before=$(running)
+[ -n "$before" ] || fail "the installed sorvane.exe did not start"
+
+# An upgrade with the default choices keeps the start at log-in and the running copy.
+"$wine" "$installer" /S </dev/null >/dev/null 2>&1 || fail "the upgrade failed"
+[ "$(run_value)" = sorvane.exe ] || fail "the upgrade took the start at log-in away"
+! kill -0 "$before" 2>/dev/null || fail "the copy that ran before the upgrade still runs"
+for _ in $(seq 100); do
+    [ -n "$(running)" ] && break
+    sleep 0.1
+done
+after=$(running)
+[ -n "$after" ] && [ "$after" != "$before" ] || fail "the running copy was not started again"
+
+"$wine" "$installer" /S /NOAUTOSTART </dev/null >/dev/null 2>&1 || fail "the install with /NOAUTOSTART failed"
+[ -z "$(run_value)" ] || fail "the Run value stayed after /NOAUTOSTART"
+
+# An older installer than the installed version gives way, unless told.
+win reg add "$uninstall_key" /v DisplayVersion /d 99.0.0 /f >/dev/null
+if "$wine" "$installer" /S </dev/null >/dev/null 2>&1; then fail "a downgrade went ahead"; fi
+win reg query "$uninstall_key" /v DisplayVersion | grep -q 99.0.0 || fail "the refused downgrade changed the entry"
+"$wine" "$installer" /S /DOWNGRADE </dev/null >/dev/null 2>&1 || fail "the downgrade with /DOWNGRADE failed"
 
 "$wine" "$installer" /S /AUTOSTART </dev/null >/dev/null 2>&1 || fail "the third install failed"
 echo "[HotKey]" >"$folder/sorvane.INI"
@@ -59,5 +93,6 @@ done
 [ ! -e "$folder" ] || { ls -la "$folder"; fail "the program's folder is still there"; }
 [ ! -e "$shortcut" ] || fail "the Start menu entry is still there"
 [ -z "$(run_value)" ] || fail "the Run value is still there"
+[ -z "$(running)" ] || fail "the uninstaller left Sorvane running"
 if win reg query "$uninstall_key" >/dev/null 2>&1; then fail "the uninstall entry is still there"; fi
 echo "installer test passed"
