@@ -18,6 +18,7 @@
 #include "app/process_guard.h"
 #include "app/run_command.h"
 #include "app/windows/application_window.h"
+#include "app/windows/device_notifications.h"
 #include "app/windows/message_loop.h"
 #include "app/windows/named_mutex.h"
 #include "app/windows/running_copy.h"
@@ -78,6 +79,12 @@ void runApplication(NamedMutexLock& locks) {
     Win32HidAccess hid;
     Win32Hotkeys hotkeys(mainWindow, [&form](int id) { form->WMHotKey(id); });
     KeybdEventInjector keys;
+    // A HID interface that arrives brings the search forward.
+    DeviceNotifications deviceNotifications(mainWindow, [&form] {
+        if (form) {
+            form->WMDeviceChange();
+        }
+    });
 
     const auto endSession = [&form] { form->EndSession(); };
     view.window().addMessageHandler(
@@ -85,6 +92,7 @@ void runApplication(NamedMutexLock& locks) {
             return timer.handleMessage(message, wParam, lParam, result) ||
                    hotkeys.handleMessage(message, wParam, lParam, result) ||
                    handover.handleMessage(message, wParam, lParam, result) ||
+                   deviceNotifications.handleMessage(message, wParam, lParam, result) ||
                    handleSessionEnd(message, wParam, lParam, result, endSession);
         });
     application.addMessageHandler([&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -37,6 +37,9 @@ public:
         timer.setOnTick([this] {
             ++ticks;
             form_->FingHIDTimerTimer();
+            if (afterTick) {
+                afterTick();
+            }
         });
         if (withEvents) {
             events = std::make_unique<HidrawEvents>([this] { form_->WMDeviceChange(); });
@@ -96,6 +99,7 @@ public:
     FakeNotices notices;
     std::unique_ptr<HidrawEvents> events;
     int ticks = 0;  // the timer's ticks, brought forward or not
+    std::function<void()> afterTick;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;
