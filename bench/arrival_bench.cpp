@@ -121,16 +121,43 @@ bool plugged() {
     return n > 1;
 }
 
-std::vector<double> measure(bool withEvents, int rounds, std::mt19937& random, bool verbose) {
+struct Figures {
+    std::vector<double> toEchoMs;   // add event -> echo request at the device
+    std::vector<double> waitMs;     // add event -> start of the search that connects
+    std::vector<double> connectMs;  // that search, from its start to the echo at the device
+};
+
+Figures measure(bool withEvents, int rounds, std::mt19937& random, bool verbose) {
     LabForm lab(withEvents);
-    std::vector<double> latenciesMs;
+    Figures figures;
+    long long tickStartUs = 0;
+    long long connectingTickUs = 0;
     std::uniform_int_distribution<int> phaseMs(0, 2000);
     std::string trace;
     lab.afterTick = [&] {
+        if (lab.form().LinkState.load() == sorvane::kLinkOpen && connectingTickUs == 0) {
+            connectingTickUs = tickStartUs;
+        }
         if (verbose) {
             trace += " tick@" + std::to_string((nowUs() - addAtUs) / 1000) +
-                     (lab.form().LinkState.load() == sorvane::kLinkOpen ? "(open)" : "") +
-                     (lab.view.log.empty() ? "" : "[" + lab.view.log.back() + "]");
+                     (lab.form().LinkState.load() == sorvane::kLinkOpen ? "(open)" : "") + "[";
+            if (lab.form().LinkState.load() != sorvane::kLinkOpen) {
+                for (const std::string& entry : lab.view.log) {
+                    trace += entry + "|";
+                }
+            }
+            trace += "]";
+        }
+    };
+    lab.beforeTick = [&] {
+        tickStartUs = nowUs();
+        if (verbose) {
+            trace += " tick-from@" + std::to_string((nowUs() - addAtUs) / 1000);
+        }
+    };
+    lab.onNotification = [&] {
+        if (verbose) {
+            trace += " event@" + std::to_string((nowUs() - addAtUs) / 1000);
         }
     };
     for (int round = 0; round < rounds; ++round) {
@@ -147,6 +174,7 @@ std::vector<double> measure(bool withEvents, int rounds, std::mt19937& random, b
         LabForm::spinUntil([] { return false; }, std::chrono::milliseconds(phaseMs(random)));
         addAtUs = 0;
         echoAtUs = 0;
+        connectingTickUs = 0;
         trace.clear();
         setUdc("dummy_udc.0");
         if (!LabForm::spinUntil([] { return addAtUs != 0 && echoAtUs > addAtUs; },
@@ -154,18 +182,27 @@ std::vector<double> measure(bool withEvents, int rounds, std::mt19937& random, b
             std::fprintf(stderr, "round %d: no echo after the plug-in\n", round);
             std::exit(1);
         }
-        latenciesMs.push_back(static_cast<double>(echoAtUs - addAtUs) / 1000.0);
+        figures.toEchoMs.push_back(static_cast<double>(echoAtUs - addAtUs) / 1000.0);
+        figures.waitMs.push_back(static_cast<double>(connectingTickUs - addAtUs) / 1000.0);
+        figures.connectMs.push_back(static_cast<double>(echoAtUs - connectingTickUs) / 1000.0);
         if (verbose) {
-            std::printf("  %5.1f ms:%s\n", latenciesMs.back(), trace.c_str());
+            std::printf("  %5.1f ms:%s\n", figures.toEchoMs.back(), trace.c_str());
         }
     }
-    return latenciesMs;
+    return figures;
 }
 
 void report(const char* name, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
-    std::printf("%-26s median %7.1f ms   slowest %7.1f ms   fastest %6.1f ms   (%zu plug-ins)\n",
-                name, sorvane::bench::median(ms), ms.back(), ms.front(), ms.size());
+    std::printf("  %-34s median %7.1f ms   slowest %7.1f ms   fastest %6.1f ms\n", name,
+                sorvane::bench::median(ms), ms.back(), ms.front());
+}
+
+void report(const char* mode, const Figures& figures) {
+    std::printf("%s (%zu plug-ins)\n", mode, figures.toEchoMs.size());
+    report("add event -> echo at the device", figures.toEchoMs);
+    report("add event -> connecting search", figures.waitMs);
+    report("connecting search -> echo", figures.connectMs);
 }
 
 }  // namespace
@@ -190,9 +227,8 @@ int main(int argc, char** argv) {
     std::thread device(playTheSwitch, hidg);
     std::mt19937 random(20);
 
-    std::printf("kernel add event of the switch's hidraw node -> echo request at the device\n");
-    const std::vector<double> withEvents = measure(true, rounds, random, verbose);
-    const std::vector<double> timerOnly = measure(false, rounds, random, verbose);
+    const Figures withEvents = measure(true, rounds, random, verbose);
+    const Figures timerOnly = measure(false, rounds, random, verbose);
     report("with hidraw notifications", withEvents);
     report("timer alone (2 s)", timerOnly);
 

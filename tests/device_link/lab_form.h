@@ -36,13 +36,21 @@ public:
                                                            "/tmp/sorvane-lab.INI"});
         timer.setOnTick([this] {
             ++ticks;
+            if (beforeTick) {
+                beforeTick();
+            }
             form_->FingHIDTimerTimer();
             if (afterTick) {
                 afterTick();
             }
         });
         if (withEvents) {
-            events = std::make_unique<HidrawEvents>([this] { form_->WMDeviceChange(); });
+            events = std::make_unique<HidrawEvents>([this] {
+                if (onNotification) {
+                    onNotification();
+                }
+                form_->WMDeviceChange();
+            });
         }
         form_->FormCreate();
     }
@@ -99,7 +107,9 @@ public:
     FakeNotices notices;
     std::unique_ptr<HidrawEvents> events;
     int ticks = 0;  // the timer's ticks, brought forward or not
+    std::function<void()> beforeTick;
     std::function<void()> afterTick;
+    std::function<void()> onNotification;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// Under the usb lab's Wine: does the system tell a window registered for HID interfaces when
+// the switch is pulled out and plugged in? Prints what came and when; usblab-arrival.sh
+// pulls and plugs when asked. Exit 0 when both a removal and an arrival came.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/windows/application_window.h"
+#include "app/windows/device_notifications.h"
+
+int main() {
+    using namespace sorvane::win32;
+    ApplicationWindow window(L"Sorvane arrival probe");
+    int changes = 0;
+    DeviceNotifications notifications(window.handle(), [&] {
+        ++changes;
+        std::printf("CHANGE %d at %lu ms\n", changes, GetTickCount());
+        std::fflush(stdout);
+    });
+    window.addMessageHandler([&](UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+        return notifications.handleMessage(m, w, l, r);
+    });
+    std::printf("registered: %s\n", notifications.registered() ? "yes" : "no");
+    std::printf("READY-FOR-UNPLUG\n");
+    std::fflush(stdout);
+
+    bool askedForPlug = false;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 60000) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // The removal (if it comes) within 15 s, then the arrival.
+        if (!askedForPlug && (changes >= 1 || GetTickCount() - start > 15000)) {
+            askedForPlug = true;
+            std::printf("READY-FOR-PLUG\n");
+            std::fflush(stdout);
+        }
+        if (changes >= 2) {
+            break;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    std::printf("changes: %d\n", changes);
+    return changes >= 2 ? 0 : 1;
+}
