@@ -6,22 +6,41 @@
 
 #include <cstdio>
 
-#include "app/windows/application_window.h"
 #include "app/windows/device_notifications.h"
+
+namespace {
+
+sorvane::win32::DeviceNotifications* notifications = nullptr;
+
+LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (notifications && notifications->handleMessage(message, wParam, lParam, result)) {
+        return result;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
 
 int main() {
     using namespace sorvane::win32;
-    ApplicationWindow window(L"Sorvane arrival probe");
+    // A message-only window: the lab's Wine has no display for a top-level one.
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SorvaneArrivalProbe";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, windowClass.hInstance, nullptr);
+    std::printf("window: %s\n", window ? "made" : "not made");
     int changes = 0;
-    DeviceNotifications notifications(window.handle(), [&] {
+    DeviceNotifications watch(window, [&] {
         ++changes;
         std::printf("CHANGE %d at %lu ms\n", changes, GetTickCount());
         std::fflush(stdout);
     });
-    window.addMessageHandler([&](UINT m, WPARAM w, LPARAM l, LRESULT& r) {
-        return notifications.handleMessage(m, w, l, r);
-    });
-    std::printf("registered: %s\n", notifications.registered() ? "yes" : "no");
+    notifications = &watch;
+    std::printf("registered: %s\n", watch.registered() ? "yes" : "no");
     std::printf("READY-FOR-UNPLUG\n");
     std::fflush(stdout);
 
