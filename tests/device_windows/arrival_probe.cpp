@@ -4,6 +4,8 @@
 // pulls and plugs when asked. Exit 0 when both a removal and an arrival came.
 #include <windows.h>
 
+#include <dbt.h>
+
 #include <cstdio>
 
 #include "app/windows/device_notifications.h"
@@ -11,10 +13,16 @@
 namespace {
 
 sorvane::win32::DeviceNotifications* notifications = nullptr;
+int arrivals = 0;
+int removals = 0;
 
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     if (notifications && notifications->handleMessage(message, wParam, lParam, result)) {
+        const bool arrival = wParam == DBT_DEVICEARRIVAL;
+        ++(arrival ? arrivals : removals);
+        std::printf("%s at %lu ms\n", arrival ? "ARRIVAL" : "REMOVAL", GetTickCount());
+        std::fflush(stdout);
         return result;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -34,11 +42,7 @@ int main() {
                                   nullptr, windowClass.hInstance, nullptr);
     std::printf("window: %s\n", window ? "made" : "not made");
     int changes = 0;
-    DeviceNotifications watch(window, [&] {
-        ++changes;
-        std::printf("CHANGE %d at %lu ms\n", changes, GetTickCount());
-        std::fflush(stdout);
-    });
+    DeviceNotifications watch(window, [&] { ++changes; });
     notifications = &watch;
     std::printf("registered: %s\n", watch.registered() ? "yes" : "no");
     std::printf("READY-FOR-UNPLUG\n");
@@ -52,17 +56,22 @@ int main() {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        // The removal (if it comes) within 15 s, then the arrival.
-        if (!askedForPlug && (changes >= 1 || GetTickCount() - start > 15000)) {
+        // The removals (if they come) within 15 s, then the arrivals.
+        if (!askedForPlug && (removals >= 1 || GetTickCount() - start > 15000)) {
+            Sleep(1000);  // the switch's other interfaces go too
             askedForPlug = true;
             std::printf("READY-FOR-PLUG\n");
             std::fflush(stdout);
         }
-        if (changes >= 2) {
+        if (arrivals >= 1) {
+            Sleep(2000);  // and its other interfaces come
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+            }
             break;
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
-    std::printf("changes: %d\n", changes);
-    return changes >= 2 ? 0 : 1;
+    std::printf("removals: %d, arrivals: %d, notifications: %d\n", removals, arrivals, changes);
+    return removals >= 1 && arrivals >= 1 ? 0 : 1;
 }
