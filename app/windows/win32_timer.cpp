@@ -36,8 +36,11 @@ void Win32Timer::tickSoon() {
     }
     // Setting the same timer again replaces its interval; the shortest one Windows has
     // (USER_TIMER_MINIMUM) is taken for anything shorter.
-    running_ = SetTimer(window_, id_, 0, nullptr) != 0;
-    soon_ = running_;
+    // Should that fail, the regular tick stays.
+    if (SetTimer(window_, id_, 0, nullptr) != 0) {
+        running_ = true;
+        soon_ = true;
+    }
 }
 
 void Win32Timer::apply() {
