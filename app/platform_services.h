@@ -15,6 +15,10 @@ public:
     virtual void setIntervalMs(int ms) = 0;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool enabled() const = 0;
+    // While enabled: the next tick comes as soon as the UI thread is free instead of at the
+    // end of the interval, and the interval counts again from it. Calls made before that
+    // tick has run give that one tick. Does nothing while disabled.
+    virtual void tickSoon() = 0;
 };
 
 // Runs a function on the UI thread and blocks the calling thread until it has run.

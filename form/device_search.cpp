@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The timer-driven search for the switch among the present HID interfaces, and the
-// connection that follows a match.
+// The timer-driven search for the switch among the present HID interfaces (brought forward
+// when an interface arrives), and the connection that follows a match.
 #include <string_view>
 
 #include "device/narrow_text.h"
@@ -23,6 +23,15 @@ void TUSBHIDForm::StartSearch() {
 
 void TUSBHIDForm::StopSearch() {
     s_.FingHIDTimer.setEnabled(false);
+}
+
+void TUSBHIDForm::WMDeviceChange() {
+    // While the search runs, its next scan comes at once rather than at the end of the
+    // interval: the same scan, on the UI thread, and one for a burst of notifications (a
+    // composite device brings several interfaces at once). While the search is stopped (the
+    // switch open, or Stop) nothing changes: the timer ignores the request, and the switch's
+    // own removal reaches the link through the reader's failed read as before.
+    s_.FingHIDTimer.tickSoon();
 }
 
 void TUSBHIDForm::FingHIDTimerTimer() {

@@ -82,6 +82,8 @@ public:
     void FingHIDTimerTimer();
     void StartSearch();
     void StopSearch();
+    // A HID interface arrived or went (the platform's device notification).
+    void WMDeviceChange();
 
     // Reports.
     void SendReport();

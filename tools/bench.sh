@@ -6,7 +6,8 @@
 #   tools/bench.sh            everything below
 #   tools/bench.sh search     one search tick against hidapi's hid_enumerate, natively over a
 #                             fixture sysfs tree of 100 HID interfaces
-#   tools/bench.sh lab        the same on the USB lab's real kernel with the switch plugged in
+#   tools/bench.sh lab        the same on the USB lab's real kernel with the switch plugged in,
+#                             and the time from plugging the switch in to its echo request
 #   tools/bench.sh desktop    start-up, memory, idle wake-ups and click to wire on Xvfb with
 #                             trayer, against a minimal Qt tray program and a bare Xlib client
 #
@@ -27,7 +28,7 @@ sudo=()
 "${nice[@]}" cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
 "${nice[@]}" cmake --build build-bench -j 2 --target sorvane bench_search bench_desktop \
-    bench_minimal_qt_tray bench_minimal_xlib_tray
+    bench_minimal_qt_tray bench_minimal_xlib_tray bench_arrival
 
 printf '\n=== Machine\n'
 echo "date:  $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -50,6 +51,9 @@ for part in "${parts[@]}"; do
             fi
             "${nice[@]}" "$lab/run-lab.sh" --timeout 300 build-bench/bench/bench_search \
                 -- --rounds 7
+            printf '\n=== Arrival to on line: USB lab, real kernel, plug-ins at random points of the timer\n'
+            "${nice[@]}" "$lab/run-lab.sh" --timeout 600 --no-responder \
+                build-bench/bench/bench_arrival -- --rounds 20
             ;;
         desktop)
             printf '\n=== Desktop: Xvfb and trayer\n'

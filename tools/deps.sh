@@ -14,6 +14,8 @@ build_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
     libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev libxtst-dev
+    # the hidraw monitor (libudev1 comes with it)
+    libudev-dev
     fonts-dejavu-core
 )
 test_packages=(

@@ -18,6 +18,7 @@
 #include "app/linux/desktop_session.h"
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
+#include "app/linux/hidraw_events.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/no_tray_notice.h"
 #include "app/linux/qt_message_box.h"
@@ -98,6 +99,13 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     }
     auto closeRequests = std::make_unique<CloseRequests>(
         [&form] { form->AppMessageFilter(AppMessage::Close); }, [&form] { form->EndSession(); });
+    // A hidraw node that arrives brings the search forward; the timer alone finds the switch
+    // where there are no such events.
+    auto deviceEvents = std::make_unique<HidrawEvents>([&form] { form->WMDeviceChange(); });
+    if (deviceEvents->source() == HidrawEvents::Source::None) {
+        std::fprintf(stderr, "Sorvane: %s; the switch is looked for every two seconds.\n",
+                     deviceEvents->reason().c_str());
+    }
 
     // A later start asks this copy to show its settings: the one way in where no tray shows.
     const RunningCopyListener listener([&form](const std::string& request) -> std::string {
@@ -126,6 +134,7 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     // Nothing may reach the form from here on: no more close requests, and a reader waiting
     // for the UI thread is let go before the form ends it.
     closeRequests.reset();
+    deviceEvents.reset();
     handover.shutDown();
     form.reset();
 }

@@ -7,6 +7,11 @@ namespace sorvane {
 
 QtTimer::QtTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+        if (soon_) {
+            // Back to the regular interval, counted from this tick.
+            soon_ = false;
+            apply();
+        }
         if (onTick_) {
             onTick_();
         }
@@ -37,7 +42,17 @@ bool QtTimer::enabled() const {
     return enabled_;
 }
 
+void QtTimer::tickSoon() {
+    if (!enabled_ || intervalMs_ <= 0 || soon_) {
+        return;
+    }
+    soon_ = true;
+    // A zero interval fires once the events already waiting have been handled.
+    timer_.start(0);
+}
+
 void QtTimer::apply() {
+    soon_ = false;
     if (enabled_ && intervalMs_ > 0) {
         timer_.start(intervalMs_);  // restarts the count when already running
     } else {

@@ -25,6 +25,7 @@ public:
     void setIntervalMs(int ms) override;
     void setEnabled(bool enabled) override;
     bool enabled() const override;
+    void tickSoon() override;
 
 private:
     void apply();
@@ -33,6 +34,7 @@ private:
     std::function<void()> onTick_;
     int intervalMs_ = 0;
     bool enabled_ = false;
+    bool soon_ = false;  // the timer runs with a zero interval for one tick
 };
 
 }  // namespace sorvane

@@ -19,6 +19,7 @@
 #include "app/run_command.h"
 #include "app/status_report.h"
 #include "app/windows/application_window.h"
+#include "app/windows/device_notifications.h"
 #include "app/windows/message_loop.h"
 #include "app/windows/named_mutex.h"
 #include "app/windows/running_copy.h"
@@ -85,6 +86,12 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
             form->KeyboardLayoutChanged();
         }
     });
+    // A HID interface that arrives brings the search forward.
+    DeviceNotifications deviceNotifications(mainWindow, [&form] {
+        if (form) {
+            form->WMDeviceChange();
+        }
+    });
 
     // The form ends before the services it uses, also when an error escapes from here: the
     // form is declared before them (their callbacks reach it), so it is ended by hand.
@@ -107,6 +114,7 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
             return timer.handleMessage(message, wParam, lParam, result) ||
                    hotkeys.handleMessage(message, wParam, lParam, result) ||
                    handover.handleMessage(message, wParam, lParam, result) ||
+                   deviceNotifications.handleMessage(message, wParam, lParam, result) ||
                    handleSessionEnd(message, wParam, lParam, result, endSession);
         });
     application.addMessageHandler([&](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -30,7 +30,21 @@ void Win32Timer::setEnabled(bool enabled) {
     apply();
 }
 
+void Win32Timer::tickSoon() {
+    if (!enabled_ || intervalMs_ <= 0 || soon_) {
+        return;
+    }
+    // Setting the same timer again replaces its interval; the shortest one Windows has
+    // (USER_TIMER_MINIMUM) is taken for anything shorter.
+    // Should that fail, the regular tick stays.
+    if (SetTimer(window_, id_, 0, nullptr) != 0) {
+        running_ = true;
+        soon_ = true;
+    }
+}
+
 void Win32Timer::apply() {
+    soon_ = false;
     if (enabled_ && intervalMs_ > 0) {
         // Setting the same timer again restarts its count.
         running_ = SetTimer(window_, id_, static_cast<UINT>(intervalMs_), nullptr) != 0;
@@ -45,6 +59,10 @@ bool Win32Timer::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& res
         return false;
     }
     result = 0;
+    if (soon_) {
+        // Back to the regular interval, counted from this tick.
+        apply();
+    }
     // A tick already queued when the timer was stopped is dropped.
     if (running_ && onTick_) {
         onTick_();

@@ -21,6 +21,7 @@ public:
     void setIntervalMs(int ms) override;
     void setEnabled(bool enabled) override;
     bool enabled() const override { return enabled_; }
+    void tickSoon() override;
 
     // The window's WM_TIMER for this timer; true when taken.
     bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -34,6 +35,7 @@ private:
     int intervalMs_ = 0;
     bool enabled_ = false;
     bool running_ = false;
+    bool soon_ = false;  // the timer runs with the shortest interval for one tick
 };
 
 }  // namespace sorvane::win32

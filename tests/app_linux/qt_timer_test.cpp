@@ -54,5 +54,29 @@ TEST(QtTimerTest, NeverTicksWithoutAnInterval) {
     }
 }
 
+TEST(QtTimerTest, TickSoonGivesOneTickForABurstAndThenTheRegularInterval) {
+    int ticks = 0;
+    QtTimer timer([&] { ++ticks; });
+    timer.setIntervalMs(60 * 60 * 1000);
+    timer.tickSoon();  // disabled: nothing
+    spinFor(30ms);
+    EXPECT_EQ(ticks, 0);
+
+    timer.setEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        timer.tickSoon();
+    }
+    ASSERT_TRUE(spinUntil([&] { return ticks >= 1; }));
+    spinFor(50ms);
+    EXPECT_EQ(ticks, 1) << "one tick for the burst, then an hour to the next";
+    EXPECT_TRUE(timer.enabled());
+
+    // Disabled before the tick came: none comes.
+    timer.tickSoon();
+    timer.setEnabled(false);
+    spinFor(30ms);
+    EXPECT_EQ(ticks, 1);
+}
+
 }  // namespace
 }  // namespace sorvane

@@ -222,5 +222,71 @@ TEST_F(DeviceSearchTest, StartAndStopDriveTheTimerAndLog) {
     EXPECT_TRUE(view.log.empty());
 }
 
+// The platform's device notifications, played by the test: each burst of them brings one scan
+// forward while the search runs, and none while the switch is open or the search stopped.
+TEST_F(DeviceSearchTest, DeviceNotificationsBringOneScanForwardWhileSearching) {
+    int scans = 0;
+    // What the platform's timer does with a tick it was asked for: deliver it once.
+    const auto deliverSoonTick = [&] {
+        if (timer.tickDueSoon) {
+            timer.tickDueSoon = false;
+            ++scans;
+            form().FingHIDTimerTimer();
+        }
+    };
+    const auto burst = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            form().WMDeviceChange();
+        }
+    };
+
+    form().FormCreate();
+    ASSERT_TRUE(timer.enabled());
+    burst(1);  // another device: the scan finds no switch, and the search goes on
+    deliverSoonTick();
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(view.log.back(), "SORRY NO USB\n");
+    EXPECT_TRUE(timer.enabled());
+    EXPECT_EQ(timer.interval, kSearchIntervalMs) << "the regular ticks stay";
+
+    // The switch arrives with its three interfaces: one scan, the same as a tick's.
+    plugSwitch();
+    burst(3);
+    deliverSoonTick();
+    deliverSoonTick();
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    ASSERT_EQ(hid.writes.size(), 1u);
+    EXPECT_EQ(hid.writes[0], (Bytes{0x03, 0x00, 0x00, 0x00, 0x00}));
+    const Log connectedLog = view.log;
+
+    // While the switch is open, other devices coming and going change nothing, nor does the
+    // switch's own removal until its reader's read fails.
+    burst(2);
+    hid.interfaces.clear();
+    burst(1);
+    deliverSoonTick();
+    EXPECT_EQ(scans, 2);
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+    EXPECT_EQ(view.log, connectedLog);
+    EXPECT_EQ(hid.openedPaths.size(), 2u);
+
+    form().DeviceLost(form().ReadHandle.load());
+    EXPECT_TRUE(timer.enabled());
+    plugSwitch();
+    burst(1);
+    deliverSoonTick();
+    EXPECT_EQ(scans, 3);
+    EXPECT_EQ(form().LinkState.load(), kLinkOpen);
+
+    // Stopped by hand, the search stays stopped.
+    form().DeviceLost(form().ReadHandle.load());
+    form().HIDStartClick();
+    ASSERT_FALSE(timer.enabled());
+    burst(1);
+    deliverSoonTick();
+    EXPECT_EQ(scans, 3);
+}
+
 }  // namespace
 }  // namespace sorvane::test

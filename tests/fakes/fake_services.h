@@ -25,8 +25,14 @@ public:
     void setIntervalMs(int ms) override { interval = ms; }
     void setEnabled(bool e) override { isEnabled = e; }
     bool enabled() const override { return isEnabled; }
+    void tickSoon() override {
+        if (isEnabled) {
+            tickDueSoon = true;
+        }
+    }
     int interval = 0;
     bool isEnabled = false;
+    bool tickDueSoon = false;  // until the test delivers that tick
 };
 
 // The thread that makes it is the UI thread. Another thread's call waits until the UI thread
