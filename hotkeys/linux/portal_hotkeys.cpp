@@ -181,8 +181,8 @@ void PortalHotkeys::bindNow() {
         bindAgain_ = true;
         return;
     }
-    closeSession();
-    if (!registrations_.empty()) {
+    // The new session takes the old one's path: it is created once the old one is gone.
+    if (!closeSession(true) && !registrations_.empty()) {
         createSession();
     }
 }
@@ -190,7 +190,7 @@ void PortalHotkeys::bindNow() {
 void PortalHotkeys::createSession() {
     step_ = Step::CreatingSession;
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"), nextToken("session"));
+    options.insert(QStringLiteral("session_handle_token"), QStringLiteral("sorvane"));
     callWithRequest(kShortcutsInterface, QStringLiteral("CreateSession"), {}, options);
 }
 
@@ -211,17 +211,41 @@ void PortalHotkeys::bindShortcuts() {
         {});
 }
 
+void PortalHotkeys::checkBinding() {
+    step_ = Step::CheckingBinding;
+    callWithRequest(kShortcutsInterface, QStringLiteral("ListShortcuts"),
+                    {QVariant::fromValue(QDBusObjectPath(session_))}, {});
+}
+
+bool PortalHotkeys::listsOurShortcuts(const QVariantMap& results) const {
+    const auto listed =
+        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
+    for (const PortalShortcut& shortcut : listed) {
+        for (const auto& [id, held] : registrations_) {
+            if (nameOf(id).id == shortcut.id) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void PortalHotkeys::callWithRequest(const QString& interface, const QString& method,
                                     QList<QVariant> arguments, QVariantMap options) {
     const QString token = nextToken("request");
     options.insert(QStringLiteral("handle_token"), token);
-    listenForResponse(QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token));
+    const QString expected =
+        QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token);
+    listenForResponse(expected);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
     arguments.append(options);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalHotkeys::methodReturned);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, expected](QDBusPendingCallWatcher* returned) {
+                methodReturned(returned, expected);
+            });
 }
 
 void PortalHotkeys::listenForResponse(const QString& requestPath) {
@@ -240,10 +264,12 @@ void PortalHotkeys::stopListening() {
     requestPath_.clear();
 }
 
-void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call) {
+void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString& expectedPath) {
     call->deleteLater();
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
-    if (fellBack_) {
+    // Only the call whose answer is awaited counts: an earlier one may return after its
+    // answer came, or after a press settled it.
+    if (fellBack_ || requestPath_ != expectedPath) {
         return;
     }
     if (reply.isError()) {
@@ -263,8 +289,20 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
     if (fellBack_) {
         return;
     }
+    if (step_ == Step::Binding && response != 0) {
+        // Maybe refused, maybe not: one desktop answers so after binding. Ask what is bound.
+        checkBinding();
+        return;
+    }
+    if (step_ == Step::CheckingBinding) {
+        if (response != 0 || !listsOurShortcuts(results)) {
+            fallBack();  // refused, or cancelled by the user
+            return;
+        }
+        stepDone();
+        return;
+    }
     if (response != 0) {
-        // Refused, or cancelled by the user.
         fallBack();
         return;
     }
@@ -302,20 +340,41 @@ void PortalHotkeys::shortcutActivated(const QDBusObjectPath& session, const QStr
     }
     for (const auto& [id, held] : registrations_) {
         if (nameOf(id).id == shortcutId) {
+            if (step_ == Step::CheckingBinding) {
+                // A press of a shortcut is the surest sign that it is bound.
+                stopListening();
+                stepDone();
+            }
             onHotkey_(id);
             return;
         }
     }
 }
 
-void PortalHotkeys::closeSession() {
+bool PortalHotkeys::closeSession(bool awaitClosed) {
     if (session_.isEmpty()) {
-        return;
+        return false;
     }
     QDBusMessage close = QDBusMessage::createMethodCall(kPortalService, session_, kSessionInterface,
                                                         QStringLiteral("Close"));
-    bus_.send(close);
     session_.clear();
+    if (!awaitClosed) {
+        bus_.send(close);
+        return true;
+    }
+    step_ = Step::ClosingSession;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(close), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        if (fellBack_ || step_ != Step::ClosingSession) {
+            return;
+        }
+        // Whatever the answer: a session that could not be closed is gone all the same.
+        step_ = Step::Idle;
+        bindAgain_ = false;
+        bindNow();
+    });
+    return true;
 }
 
 void PortalHotkeys::fallBack() {
