@@ -364,16 +364,17 @@ bool PortalHotkeys::closeSession(bool awaitClosed) {
     }
     step_ = Step::ClosingSession;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(close), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-        call->deleteLater();
-        if (fellBack_ || step_ != Step::ClosingSession) {
-            return;
-        }
-        // Whatever the answer: a session that could not be closed is gone all the same.
-        step_ = Step::Idle;
-        bindAgain_ = false;
-        bindNow();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                if (fellBack_ || step_ != Step::ClosingSession) {
+                    return;
+                }
+                // Whatever the answer: a session that could not be closed is gone all the same.
+                step_ = Step::Idle;
+                bindAgain_ = false;
+                bindNow();
+            });
     return true;
 }
 

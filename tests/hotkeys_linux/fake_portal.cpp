@@ -14,7 +14,8 @@
 //
 // deny: the desktop refuses the session. no-shortcuts: a portal without GlobalShortcuts.
 // bind-says-failed: BindShortcuts binds, yet answers with a failure code, as one desktop's
-// portal does; bind-says-failed-no-list: the same, and ListShortcuts never answers. refuse-bind: BindShortcuts answers with a failure code and binds nothing.
+// portal does; bind-says-failed-no-list: the same, and ListShortcuts never answers.
+// refuse-bind: BindShortcuts answers with a failure code and binds nothing.
 // Like one desktop does, a session binds only once: a second BindShortcuts fails.
 //
 // The test's own interface, org.sorvane.test.FakePortal on /org/freedesktop/portal/desktop:

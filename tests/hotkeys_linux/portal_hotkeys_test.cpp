@@ -220,10 +220,9 @@ TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSessionOfTheSameName) {
     EXPECT_NE(binds[1].find("switch-audio=CTRL+ALT+2 "), std::string::npos) << binds[1];
 
     // A press in another program's session is not ours; one in the new session is.
-    press(QStringLiteral("ActivateIn"),
-          {QVariant::fromValue(
-               QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/session/1_9/x"))),
-           QStringLiteral("switch-all")});
+    press(QStringLiteral("ActivateIn"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                             "/org/freedesktop/portal/desktop/session/1_9/x"))),
+                                         QStringLiteral("switch-all")});
     spinFor(300ms);
     EXPECT_TRUE(presses.empty());
     press(QStringLiteral("Activate"), {QStringLiteral("switch-all")});
