@@ -33,6 +33,8 @@ test_packages=(
     nsis
     # the USB lab that plays the switch on a real kernel
     qemu-system-x86 busybox-static kmod cpio xz-utils binutils gcc
+    # the Wayland lab's desktop roots
+    debootstrap
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)
