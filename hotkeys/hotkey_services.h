@@ -3,6 +3,8 @@
 // (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace sorvane {
@@ -21,6 +23,11 @@ public:
     // hotkey handler with this id.
     virtual bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) = 0;
     virtual void unregisterHotKey(int id) = 0;
+    // What the user should know about these hotkeys beyond which ones were registered, for
+    // the tray's tooltip; empty where a registration's answer says it all.
+    virtual std::string note() const { return {}; }
+    // Runs `changed` whenever note() changes (an empty function stops it).
+    virtual void onNoteChange(std::function<void()> changed) { (void)changed; }
 };
 
 class IKeyInjector {

@@ -161,6 +161,20 @@ void PortalHotkeys::unregisterHotKey(int id) {
     }
 }
 
+std::string PortalHotkeys::note() const {
+    if (fellBack_) {
+        return "The desktop took no hotkeys: they work only while an X11 window has the focus.";
+    }
+    // One desktop, when the keys are taken, says the shortcut is bound and never reports a
+    // press: so a hotkey that does nothing may be held by another program.
+    return "Hotkeys set by the desktop. If one does nothing, another program may hold its "
+           "keys: pick another digit, or other keys in the desktop's shortcut settings.";
+}
+
+void PortalHotkeys::onNoteChange(std::function<void()> changed) {
+    onNoteChange_ = std::move(changed);
+}
+
 // The form changes one id at a time (unregister three, register three): bind once, after it.
 void PortalHotkeys::scheduleBind() {
     if (bindScheduled_) {
@@ -392,6 +406,9 @@ void PortalHotkeys::fallBack() {
     registrations_.clear();
     if (onFallback_) {
         onFallback_();
+    }
+    if (onNoteChange_) {
+        onNoteChange_();
     }
 }
 

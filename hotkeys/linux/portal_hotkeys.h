@@ -57,6 +57,8 @@ public:
 
     bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;
+    std::string note() const override;
+    void onNoteChange(std::function<void()> changed) override;
 
     // True once the registrations have moved to the fallback.
     bool usingFallback() const { return fellBack_; }
@@ -96,6 +98,7 @@ private:
     std::unique_ptr<IHotkeys> fallback_;
     std::function<void(int)> onHotkey_;
     std::function<void()> onFallback_;
+    std::function<void()> onNoteChange_;
     std::map<int, Registration> registrations_;
     Step step_ = Step::Idle;
     bool bindScheduled_ = false;

@@ -169,6 +169,12 @@ protected:
     std::string portalMode() const override { return "bind-says-failed-no-list"; }
 };
 
+// A portal that answers BindShortcuts with a failure code and lists nothing bound.
+class PortalRefusedFormTest : public PortalFormTest {
+protected:
+    std::string portalMode() const override { return "refuse-bind"; }
+};
+
 TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
     EXPECT_EQ(portalSaid("register "), std::vector<std::string>{"register org.sorvane.Sorvane"});
     const auto created = portalSaid("create-session ");
@@ -184,6 +190,20 @@ TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
                   "switch-all=CTRL+ALT+3 [Switch keyboard, video, mouse and audio (All Switch)]"});
     EXPECT_EQ(fallbacks, 0);
     EXPECT_TRUE(fallbackHotkeys->registered.empty());
+    // The desktop may never report a press of keys another program holds, and never says so:
+    // the tooltip tells the user what to suspect.
+    EXPECT_NE(view.trayToolTip.find("\nHotkeys set by the desktop. If one does nothing, another "
+                                    "program may hold its keys"),
+              std::string::npos)
+        << view.trayToolTip;
+}
+
+TEST_F(PortalRefusedFormTest, TheTooltipSaysWhenTheHotkeysMovedToX11) {
+    ASSERT_TRUE(spinUntil([this] { return portal->usingFallback(); }));
+    EXPECT_EQ(portalSaid("list ").size(), 1U);
+    EXPECT_EQ(fallbackHotkeys->keyOf(HOTKEY_ALL), 0x33U);
+    EXPECT_EQ(view.trayToolTip.substr(view.trayToolTip.rfind('\n') + 1),
+              "The desktop took no hotkeys: they work only while an X11 window has the focus.");
 }
 
 TEST_F(PortalFormTest, APressSwitchesAfterTheHotkeysWaitWithoutInjectingReleases) {
