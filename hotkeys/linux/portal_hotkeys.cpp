@@ -31,22 +31,24 @@ struct PortalShortcut {
 struct ShortcutName {
     QString id;
     QString description;
+    const char* label;  // as the tooltip names the hotkey
 };
 
 ShortcutName nameOf(int hotkeyId) {
     switch (hotkeyId) {
         case HOTKEY_KVM:
             return {QStringLiteral("switch-kvm"),
-                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)")};
+                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)"), "KVM Switch"};
         case HOTKEY_AUDIO:
             return {QStringLiteral("switch-audio"),
-                    QStringLiteral("Switch the audio (Audio Switch)")};
+                    QStringLiteral("Switch the audio (Audio Switch)"), "Audio Switch"};
         case HOTKEY_ALL:
             return {QStringLiteral("switch-all"),
-                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)")};
+                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)"),
+                    "All Switch"};
         default:
             return {QStringLiteral("hotkey-%1").arg(hotkeyId),
-                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId)};
+                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};
     }
 }
 
@@ -67,6 +69,21 @@ QString triggerText(unsigned modifiers, unsigned virtualKey) {
     }
     text += QChar(static_cast<char16_t>(virtualKey));
     return text;
+}
+
+// A trigger as desktops write it, reduced so that the same keys compare equal: "CTRL+ALT+1",
+// "Ctrl+Alt+1" and "Press <Control><Alt>1" all become "CTRLALT1".
+QString comparableTrigger(QString text) {
+    text = text.toUpper();
+    text.remove(QStringLiteral("PRESS"));
+    text.replace(QStringLiteral("CONTROL"), QStringLiteral("CTRL"));
+    QString kept;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 // The part of a request or session path that names this connection: its unique name without
@@ -167,8 +184,13 @@ std::string PortalHotkeys::note() const {
     }
     // One desktop, when the keys are taken, says the shortcut is bound and never reports a
     // press: so a hotkey that does nothing may be held by another program.
-    return "Hotkeys set by the desktop. If one does nothing, another program may hold its "
-           "keys: pick another digit, or other keys in the desktop's shortcut settings.";
+    std::string note =
+        "Hotkeys set by the desktop. If one does nothing, another program may hold its keys: "
+        "pick another digit, or other keys in the desktop's shortcut settings.";
+    if (!desktopKeys_.empty()) {
+        note += "\nThe desktop keeps its own keys: " + desktopKeys_ + ".";
+    }
+    return note;
 }
 
 void PortalHotkeys::onNoteChange(std::function<void()> changed) {
@@ -244,6 +266,34 @@ bool PortalHotkeys::listsOurShortcuts(const QVariantMap& results) const {
     return false;
 }
 
+void PortalHotkeys::noteDesktopKeys(const QVariantMap& results) {
+    const auto listed =
+        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
+    std::string kept;
+    for (const auto& [id, held] : registrations_) {
+        for (const PortalShortcut& shortcut : listed) {
+            if (shortcut.id != nameOf(id).id) {
+                continue;
+            }
+            const QString keys =
+                shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+            if (comparableTrigger(keys) ==
+                comparableTrigger(triggerText(held.modifiers, held.virtualKey))) {
+                continue;
+            }
+            kept += kept.empty() ? "" : "; ";
+            kept += std::string(nameOf(id).label) + " on " +
+                    (keys.isEmpty() ? std::string("no keys") : keys.toStdString());
+        }
+    }
+    if (kept != desktopKeys_) {
+        desktopKeys_ = kept;
+        if (onNoteChange_) {
+            onNoteChange_();
+        }
+    }
+}
+
 void PortalHotkeys::callWithRequest(const QString& interface, const QString& method,
                                     QList<QVariant> arguments, QVariantMap options) {
     const QString token = nextToken("request");
@@ -313,6 +363,7 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
             fallBack();  // refused, or cancelled by the user
             return;
         }
+        noteDesktopKeys(results);
         stepDone();
         return;
     }
@@ -334,7 +385,9 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
     }
     if (step_ == Step::Binding) {
         // The desktop may bind another trigger than the one asked for, or let the user pick
-        // one: its choice stands, and Activated names the shortcut, not the keys.
+        // one, or keep the keys it has for a shortcut it knows: its choice stands, and
+        // Activated names the shortcut, not the keys. The user hears of it in the tooltip.
+        noteDesktopKeys(results);
         stepDone();
     }
 }

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "hotkeys/hotkey_services.h"
 
@@ -81,6 +82,8 @@ private:
     void bindShortcuts();
     void checkBinding();
     bool listsOurShortcuts(const QVariantMap& results) const;
+    // Keeps, for the tooltip, the keys the desktop bound where they differ from those asked.
+    void noteDesktopKeys(const QVariantMap& results);
     // Calls a portal method that answers through a Request object: listens on the path the
     // request will have before calling, so that an early answer is not missed.
     void callWithRequest(const QString& interface, const QString& method, QList<QVariant> arguments,
@@ -99,6 +102,7 @@ private:
     std::function<void(int)> onHotkey_;
     std::function<void()> onFallback_;
     std::function<void()> onNoteChange_;
+    std::string desktopKeys_;  // e.g. "KVM Switch on Ctrl+Alt+1", where the desktop differs
     std::map<int, Registration> registrations_;
     Step step_ = Step::Idle;
     bool bindScheduled_ = false;

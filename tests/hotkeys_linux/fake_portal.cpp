@@ -16,7 +16,8 @@
 // bind-says-failed: BindShortcuts binds, yet answers with a failure code, as one desktop's
 // portal does; bind-says-failed-no-list: the same, and ListShortcuts never answers.
 // refuse-bind: BindShortcuts answers with a failure code and binds nothing.
-// Like one desktop does, a session binds only once: a second BindShortcuts fails.
+// Like one desktop does, a session binds only once: a second BindShortcuts fails; and the keys
+// first bound to a shortcut id stay with it, whatever trigger a later session prefers.
 //
 // The test's own interface, org.sorvane.test.FakePortal on /org/freedesktop/portal/desktop:
 //   Activate(s shortcut_id)                 Activated in the session bound last
@@ -155,6 +156,7 @@ private:
         const QString session = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
         QStringList shortcuts;
         QStringList ids;
+        QList<Shortcut> bound;
         const auto list = qvariant_cast<QDBusArgument>(message.arguments().value(1));
         list.beginArray();
         while (!list.atEnd()) {
@@ -164,6 +166,10 @@ private:
             list >> id >> properties;
             list.endStructure();
             ids << id;
+            const QString asked = properties.value(QStringLiteral("preferred_trigger")).toString();
+            const QString keys = keysOf_.value(id, asked);
+            keysOf_.insert(id, keys);
+            bound.append({id, {{QStringLiteral("trigger_description"), desktopStyle(keys)}}});
             shortcuts << QStringLiteral("%1=%2 [%3]")
                              .arg(id,
                                   properties.value(QStringLiteral("preferred_trigger")).toString(),
@@ -185,8 +191,20 @@ private:
         }
         bound_.insert(session, ids);
         lastBound_ = session;
-        respondLater(request, mode_.startsWith(QStringLiteral("bind-says-failed")) ? 2 : 0, {});
+        if (mode_.startsWith(QStringLiteral("bind-says-failed"))) {
+            respondLater(request, 2, {});
+        } else {
+            respondLater(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+        }
         return true;
+    }
+
+    // "CTRL+ALT+1" as one desktop writes it: "Ctrl+Alt+1".
+    static QString desktopStyle(const QString& trigger) {
+        QString text = trigger;
+        text.replace(QStringLiteral("CTRL"), QStringLiteral("Ctrl"));
+        text.replace(QStringLiteral("ALT"), QStringLiteral("Alt"));
+        return text;
     }
 
     bool listShortcuts(const QDBusMessage& message) {
@@ -201,7 +219,8 @@ private:
         }
         QList<Shortcut> listed;
         for (const QString& id : bound_.value(session)) {
-            listed.append({id, {}});
+            listed.append(
+                {id, {{QStringLiteral("trigger_description"), desktopStyle(keysOf_.value(id))}}});
         }
         respondLater(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}});
         return true;
@@ -220,6 +239,7 @@ private:
     QString mode_;
     QSet<QString> open_;
     QHash<QString, QStringList> bound_;  // session -> the ids bound in it
+    QHash<QString, QString> keysOf_;     // shortcut id -> the trigger it was first bound to
     QString lastBound_ = QStringLiteral("/");
 };
 

@@ -191,11 +191,13 @@ TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
     EXPECT_EQ(fallbacks, 0);
     EXPECT_TRUE(fallbackHotkeys->registered.empty());
     // The desktop may never report a press of keys another program holds, and never says so:
-    // the tooltip tells the user what to suspect.
+    // the tooltip tells the user what to suspect. Where it bound the keys asked for, nothing
+    // more.
     EXPECT_NE(view.trayToolTip.find("\nHotkeys set by the desktop. If one does nothing, another "
                                     "program may hold its keys"),
               std::string::npos)
         << view.trayToolTip;
+    EXPECT_EQ(view.trayToolTip.find("keeps its own keys"), std::string::npos) << view.trayToolTip;
 }
 
 TEST_F(PortalRefusedFormTest, TheTooltipSaysWhenTheHotkeysMovedToX11) {
@@ -238,6 +240,13 @@ TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSessionOfTheSameName) {
                                         "create-session " + first}));
     EXPECT_NE(binds[1].find("switch-kvm=CTRL+ALT+5 "), std::string::npos) << binds[1];
     EXPECT_NE(binds[1].find("switch-audio=CTRL+ALT+2 "), std::string::npos) << binds[1];
+    // The desktop keeps the keys it first bound; the tooltip says so, the digits being only
+    // what Sorvane asked for.
+    ASSERT_TRUE(spinUntil([this] {
+        return view.trayToolTip.find(
+                   "\nThe desktop keeps its own keys: KVM Switch on Ctrl+Alt+1.") !=
+               std::string::npos;
+    })) << view.trayToolTip;
 
     // A press in another program's session is not ours; one in the new session is.
     press(QStringLiteral("ActivateIn"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral(

@@ -67,7 +67,8 @@ def main(argv):
                 pass
         return 1
     if command == 'owner':
-        print(bus.get_name_owner(item_path(args[0])[0]))
+        service = item_path(args[0])[0]
+        print(service if service.startswith(':') else bus.get_name_owner(service))
         return 0
     if command == 'hosts':
         hosts = [str(n) for n in bus.list_names() if str(n).startswith('org.kde.StatusNotifierHost-')]

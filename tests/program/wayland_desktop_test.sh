@@ -8,9 +8,10 @@
 # input path, so a shortcut is fired by the desktop as a keyboard's would be.
 #
 # Shown: the three hotkeys are bound through the real portal, and Ctrl+Alt+digit sends the
-# matching report to the switch (a fixture tree) after the hotkey's wait; a digit changed in
-# the window binds again; a combination not bound sends nothing; the tray host reads the icon,
-# activating it switches all, and the menu's Setting and Exit work.
+# matching report to the switch (a fixture tree) after the hotkey's wait; a combination not
+# bound sends nothing; the tray host reads the icon, activating it switches all, and the menu's
+# Setting and Exit work. A digit changed in the window is bound again; where the desktop keeps
+# the keys it has for the shortcut, the tooltip says so and those keys still work.
 #
 #   wayland_desktop_test.sh <lab> kde|gnome <sorvane> <fake_switch> <repo>
 #
@@ -39,7 +40,7 @@ cleanup() {
     for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
     wait 2>/dev/null
     ROOT=$root "$lab/umount-root.sh" >/dev/null 2>&1
-    rm -rf "$work"
+    if [ -n "${KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 fail() {
@@ -199,8 +200,13 @@ wait_for 10 sh -c "[ \$(grep -c member=BindShortcuts '$work/bus.log') -gt $binds
     fail "the changed digit was not bound again"
 grep -qx "Key0=5" "$work/sorvane.INI" || fail "the digit was not changed: $(cat "$work/sorvane.INI")"
 wait_for 20 bound || fail "the portal did not answer the new binding"
-sleep 0.5
-press_and_expect ctrl+alt+5 "03 5c 02 00 00"
+grep -q 'string "CTRL+ALT+5"' "$work/bus.log" || fail "Ctrl+Alt+5 was not asked for"
+# Both desktops keep the keys they already hold for a shortcut they know: the user's choice
+# there wins over what a program prefers. The tooltip says so, and the old keys still work.
+tooltip_says() { sni tooltip "$item" | grep -q "The desktop keeps its own keys: KVM Switch on .*1\.$"; }
+wait_for 5 tooltip_says || fail "the tooltip does not name the desktop's keys: $(sni tooltip "$item")"
+press_and_expect ctrl+alt+1 "03 5c 02 00 00"
+press_and_expect ctrl+alt+5 ""
 press_and_expect ctrl+alt+3 "03 5c 04 00 00"
 
 note "the menu's Exit ends Sorvane"
