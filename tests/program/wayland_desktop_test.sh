@@ -31,8 +31,8 @@ skip() {
 }
 [ -x "$lab/start-kde.sh" ] || skip "no Wayland lab at $lab"
 [ "$(id -u)" -eq 0 ] || skip "the Wayland lab needs root (chroot and mounts)"
-[ -e "$root/usr/share/doc/xdg-desktop-portal-$desktop" ] ||
-    skip "no $desktop root at $root ($lab/build-root.sh $desktop builds it)"
+"$(dirname "$0")/../../tools/waylandlab-roots.sh" --ready "$desktop" ||
+    skip "no finished $desktop root at $root (tools/waylandlab-roots.sh $lab $desktop builds it)"
 
 work=$(mktemp -d /tmp/sorvane-wayland-XXXXXX)
 pids=()
