@@ -23,7 +23,11 @@ WATCHER = 'org.kde.StatusNotifierWatcher'
 
 
 def item_path(name):
-    # A registered item is either a bare bus name (path /StatusNotifierItem) or name/path.
+    # A registered item is a bare bus name (path /StatusNotifierItem), name/path, or (GNOME's
+    # AppIndicator extension) name@/path.
+    if '@/' in name:
+        service, path = name.split('@', 1)
+        return service, path
     if '/' in name:
         service, path = name.split('/', 1)
         return service, '/' + path
