@@ -38,14 +38,14 @@ ShortcutName nameOf(int hotkeyId) {
     switch (hotkeyId) {
         case HOTKEY_KVM:
             return {QStringLiteral("switch-kvm"),
-                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)"), "KVM Switch"};
+                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)"), "KVM switch"};
         case HOTKEY_AUDIO:
             return {QStringLiteral("switch-audio"),
-                    QStringLiteral("Switch the audio (Audio Switch)"), "Audio Switch"};
+                    QStringLiteral("Switch the audio (Audio Switch)"), "audio switch"};
         case HOTKEY_ALL:
             return {QStringLiteral("switch-all"),
                     QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)"),
-                    "All Switch"};
+                    "all switch"};
         default:
             return {QStringLiteral("hotkey-%1").arg(hotkeyId),
                     QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};

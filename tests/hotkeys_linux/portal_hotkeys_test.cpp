@@ -244,7 +244,7 @@ TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSessionOfTheSameName) {
     // what Sorvane asked for.
     ASSERT_TRUE(spinUntil([this] {
         return view.trayToolTip.find(
-                   "\nThe desktop keeps its own keys: KVM Switch on Ctrl+Alt+1.") !=
+                   "\nThe desktop keeps its own keys: KVM switch on Ctrl+Alt+1.") !=
                std::string::npos;
     })) << view.trayToolTip;
 

@@ -114,6 +114,18 @@ wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
 switch_root=$(cat "$work/switch.ready")
 received_count() { grep -c "^$1\$" "$work/switch.out"; }
 
+# On KDE another program holds Ctrl+Alt+3, which Sorvane asks for its All hotkey: KDE then
+# reports Sorvane's shortcut bound to those keys, and never fires it. Sorvane cannot know; the
+# tooltip says what to suspect. The other program gets the presses.
+all_report="03 5c 04 00 00"
+if [ "$desktop" = kde ]; then
+    in_desktop "python3 /opt/tools/gs_client.py --app-id com.example.TrayTest --id other \
+        --trigger CTRL+ALT+3 --timeout 250 --count 100 >/tmp/other-client.out 2>&1 &
+        for i in \$(seq 100); do grep -q BOUND /tmp/other-client.out && break; sleep 0.1; done"
+    grep -q BOUND "$root/tmp/other-client.out" || fail "the other program did not bind Ctrl+Alt+3"
+    all_report=""
+fi
+
 # A copy of its own, so that its settings file is made beside it.
 sorvane=$work/sorvane
 cp "$sorvane_built" "$sorvane"
@@ -159,7 +171,11 @@ note "the three hotkeys through the real portal"
 wait_for 20 bound || fail "the portal did not answer the binding: $(grep -A3 member= "$work/bus.log" | tail -20)"
 press_and_expect ctrl+alt+1 "03 5c 02 00 00"
 press_and_expect ctrl+alt+2 "03 5c 01 00 00"
-press_and_expect ctrl+alt+3 "03 5c 04 00 00"
+press_and_expect ctrl+alt+3 "$all_report"
+if [ "$desktop" = kde ]; then
+    wait_for 5 sh -c "grep -q ACTIVATED '$root/tmp/other-client.out'" ||
+        fail "the program that holds Ctrl+Alt+3 did not get it: $(cat "$root/tmp/other-client.out")"
+fi
 note "a combination that is not bound sends nothing"
 press_and_expect ctrl+alt+9 ""
 press_and_expect alt+1 ""
@@ -178,7 +194,9 @@ read_by_host() {
     return 1
 }
 wait_for 10 read_by_host || fail "the tray host ($hosts) never read Sorvane's item ($owner)"
-sni tooltip "$item" | grep -q "Ctrl+Alt+1" || fail "tooltip: $(sni tooltip "$item")"
+sni tooltip "$item" | grep -q "^Ctrl+Alt+3: all switch$" || fail "tooltip: $(sni tooltip "$item")"
+sni tooltip "$item" | grep -q "If one does nothing, another program may hold its keys" ||
+    fail "the tooltip does not say what Sorvane cannot know: $(sni tooltip "$item")"
 
 note "activating the icon switches all"
 before=$(received_count "03 5c 04 00 00")
@@ -203,11 +221,11 @@ wait_for 20 bound || fail "the portal did not answer the new binding"
 grep -q 'string "CTRL+ALT+5"' "$work/bus.log" || fail "Ctrl+Alt+5 was not asked for"
 # Both desktops keep the keys they already hold for a shortcut they know: the user's choice
 # there wins over what a program prefers. The tooltip says so, and the old keys still work.
-tooltip_says() { sni tooltip "$item" | grep -q "The desktop keeps its own keys: KVM Switch on .*1\.$"; }
+tooltip_says() { sni tooltip "$item" | grep -q "The desktop keeps its own keys: KVM switch on [^;]*1[;.]"; }
 wait_for 5 tooltip_says || fail "the tooltip does not name the desktop's keys: $(sni tooltip "$item")"
 press_and_expect ctrl+alt+1 "03 5c 02 00 00"
 press_and_expect ctrl+alt+5 ""
-press_and_expect ctrl+alt+3 "03 5c 04 00 00"
+press_and_expect ctrl+alt+3 "$all_report"
 
 note "the menu's Exit ends Sorvane"
 sni menu "$item" Exit || fail "no Exit in the menu"
