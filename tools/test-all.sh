@@ -14,7 +14,7 @@ jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
 # The real Wayland desktops' roots are built once and cached; a missing one is built in the
-# background while Sorvane builds (about 10 minutes for both on a fresh machine).
+# background while Sorvane builds (5 to 20 minutes each on a fresh machine, mostly downloads).
 wlab=../shared/waylandlab
 wlab_roots=
 if [ -x "$wlab/build-root.sh" ] && [ "$(id -u)" -eq 0 ]; then
