@@ -132,13 +132,16 @@ cp "$sorvane_built" "$sorvane"
 printf '[HotKey]\nKey0=1\nKey1=2\nKey2=3\n' >"$work/sorvane.INI"
 mkdir -p "$work/home" && mkdir -m 700 "$work/run"
 desktop_name=$([ "$desktop" = kde ] && echo KDE || echo GNOME)
-env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY=":$(cat "$work/display")" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$bus" XDG_SESSION_TYPE=wayland \
-    WAYLAND_DISPLAY="$root/run/user/0/wayland-0" XDG_CURRENT_DESKTOP="$desktop_name" \
-    SORVANE_TEST_SYS_ROOT="$switch_root/sys" SORVANE_TEST_DEV_ROOT="$switch_root/dev" \
-    "$sorvane" >"$work/stdout" 2>"$work/stderr" &
-sorvane_pid=$!
-pids+=("$sorvane_pid")
+start_sorvane() {
+    env -i PATH="$PATH" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+        DISPLAY=":$(cat "$work/display")" DBUS_SESSION_BUS_ADDRESS="unix:path=$bus" \
+        XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$root/run/user/0/wayland-0" \
+        XDG_CURRENT_DESKTOP="$desktop_name" SORVANE_TEST_SYS_ROOT="$switch_root/sys" \
+        SORVANE_TEST_DEV_ROOT="$switch_root/dev" "$sorvane" >>"$work/stdout" 2>>"$work/stderr" &
+    sorvane_pid=$!
+    pids+=("$sorvane_pid")
+}
+start_sorvane
 wait_for 10 grep -qx "03 00 00 00 00" "$work/switch.out" || fail "Sorvane did not connect"
 
 # True once the desktop has answered Sorvane's last BindShortcuts (and, where the answer was
@@ -233,6 +236,24 @@ wait_for 5 gone "$sorvane_pid" || fail "Exit did not end Sorvane"
 wait "$sorvane_pid"
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc after Exit"
+
+note "started again, Sorvane gets the shortcuts the desktop filed under its name"
+if [ "$desktop" = kde ]; then
+    in_desktop busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel \
+        allComponents | grep -q '"/component/org_sorvane_Sorvane"' ||
+        fail "KDE did not file the shortcuts under Sorvane's app id"
+fi
+binds_before=$(binds)
+start_sorvane
+wait_for 10 sh -c "[ \$(grep -c '^03 00 00 00 00\$' '$work/switch.out') -eq 2 ]" ||
+    fail "Sorvane did not connect again"
+wait_for 10 sh -c "[ \$(grep -c member=BindShortcuts '$work/bus.log') -gt $binds_before ]" ||
+    fail "Sorvane did not bind when started again"
+wait_for 20 bound || fail "the portal did not answer the binding after the restart"
+sleep 0.5
+press_and_expect ctrl+alt+1 "03 5c 02 00 00"
+kill -HUP "$sorvane_pid"
+wait_for 5 gone "$sorvane_pid" || fail "SIGHUP did not end Sorvane"
 ! grep -q "did not take Sorvane's global shortcuts" "$work/stderr" ||
     fail "Sorvane fell back to the X11 hotkeys"
 note "ok"
