@@ -9,7 +9,8 @@
 // named, is refused), and every change of the set is sent as one BindShortcuts, in a session
 // of its own: some desktops bind only once per session.
 //
-// The session always has the same token, and the program names itself with the same app id
+// The session always has the same token (the old session is closed before the new one takes
+// its name), and the program names itself with the same app id
 // at every start: a desktop files the shortcuts under one of the two, and a new name each start
 // would lose what the user set there.
 //
@@ -21,7 +22,8 @@
 //
 // What the portal cannot tell: whether the desktop will ever report a bound shortcut. One
 // desktop, when the keys are already taken, says the shortcut is bound to them and never
-// reports a press.
+// reports a press; and desktops keep the keys they hold for a shortcut they know, whatever
+// trigger is asked for. note() tells the user both, for the tray's tooltip.
 #pragma once
 
 #include <QDBusConnection>
