@@ -140,6 +140,10 @@ void TUSBHIDForm::ShowHotkeyStatus() {
                               "window (tray menu, Setting).");
         }
     }
+    const std::string note = s_.hotkeys.note();
+    if (!note.empty()) {
+        toolTip += "\n" + note;
+    }
     hotkeyStatus_ = toolTip;
     ShowToolTip();
 }

@@ -8,9 +8,11 @@ namespace sorvane {
 
 TUSBHIDForm::TUSBHIDForm(FormServices services) : s_(std::move(services)) {
     s_.FingHIDTimer.setIntervalMs(kSearchIntervalMs);
+    s_.hotkeys.onNoteChange([this] { ShowHotkeyStatus(); });
 }
 
 TUSBHIDForm::~TUSBHIDForm() {
+    s_.hotkeys.onNoteChange({});
     // The handles would end with the process; closing them here also ends a read that the
     // reader may still be waiting in, so that the reader can finish before the form goes.
     s_.handover.shutDown();

@@ -3,6 +3,7 @@
 // (0x30-0x39 the digits, 0x41-0x5A the letters, 0x11 Control, 0x12 Alt).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
     // text: on Windows Ctrl+Alt is AltGr, and on many layouts AltGr+digit is a character
     // (@, #, {...) that the hotkey would take from every program. Empty where it types none.
     virtual std::string alsoTypes(unsigned /*modifiers*/, unsigned /*virtualKey*/) { return {}; }
+    // What the user should know about these hotkeys beyond which ones were registered, for
+    // the tray's tooltip; empty where a registration's answer says it all.
+    virtual std::string note() const { return {}; }
+    // Runs `changed` whenever note() changes (an empty function stops it).
+    virtual void onNoteChange(std::function<void()> changed) { (void)changed; }
 };
 
 class IKeyInjector {

@@ -38,6 +38,8 @@ test_packages=(
     # real desktop sessions: Xfce (session manager, window manager, panel with its
     # notification area, notification daemon) and xsm with iceauth
     xfce4-session xfwm4 xfce4-panel xfce4-notifyd x11-session-utils x11-xserver-utils
+    # the Wayland lab's desktop roots
+    debootstrap
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)

@@ -13,6 +13,17 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 step() { printf '\n=== %s\n' "$*"; }
 
+# The real Wayland desktops' roots are built once and cached; a missing one is built in the
+# background while Sorvane builds (5 to 20 minutes each on a fresh machine, mostly downloads).
+wlab=../shared/waylandlab
+wlab_roots=
+if [ -x "$wlab/build-root.sh" ] && [ "$(id -u)" -eq 0 ]; then
+    step "Wayland lab roots: built in the background (log: build/waylandlab-roots.log)"
+    mkdir -p build
+    ./tools/waylandlab-roots.sh "$wlab" kde gnome >build/waylandlab-roots.log 2>&1 &
+    wlab_roots=$!
+fi
+
 step "the code follows .clang-format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files '*.cpp' '*.h'
@@ -31,6 +42,10 @@ fi
 step "build and test"
 cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
 cmake --build build -j "$jobs"
+if [ -n "$wlab_roots" ]; then
+    wait "$wlab_roots" || { cat build/waylandlab-roots.log; exit 1; }
+    tail -2 build/waylandlab-roots.log
+fi
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer"

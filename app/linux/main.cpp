@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
     QApplication::setApplicationName(QStringLiteral("sorvane"));
-    QApplication::setDesktopFileName(QStringLiteral("sorvane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.sorvane.Sorvane"));
     // An error that escapes is shown, and the exit status says the program failed.
     return runGuarded([&] { runApplication(app, locks, command.showSettings); },
                       [](const std::string& text) {

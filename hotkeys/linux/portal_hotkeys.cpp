@@ -31,22 +31,24 @@ struct PortalShortcut {
 struct ShortcutName {
     QString id;
     QString description;
+    const char* label;  // as the tooltip names the hotkey
 };
 
 ShortcutName nameOf(int hotkeyId) {
     switch (hotkeyId) {
         case HOTKEY_KVM:
             return {QStringLiteral("switch-kvm"),
-                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)")};
+                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)"), "KVM switch"};
         case HOTKEY_AUDIO:
             return {QStringLiteral("switch-audio"),
-                    QStringLiteral("Switch the audio (Audio Switch)")};
+                    QStringLiteral("Switch the audio (Audio Switch)"), "audio switch"};
         case HOTKEY_ALL:
             return {QStringLiteral("switch-all"),
-                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)")};
+                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)"),
+                    "all switch"};
         default:
             return {QStringLiteral("hotkey-%1").arg(hotkeyId),
-                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId)};
+                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};
     }
 }
 
@@ -67,6 +69,21 @@ QString triggerText(unsigned modifiers, unsigned virtualKey) {
     }
     text += QChar(static_cast<char16_t>(virtualKey));
     return text;
+}
+
+// A trigger as desktops write it, reduced so that the same keys compare equal: "CTRL+ALT+1",
+// "Ctrl+Alt+1" and "Press <Control><Alt>1" all become "CTRLALT1".
+QString comparableTrigger(QString text) {
+    text = text.toUpper();
+    text.remove(QStringLiteral("PRESS"));
+    text.replace(QStringLiteral("CONTROL"), QStringLiteral("CTRL"));
+    QString kept;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            kept += c;
+        }
+    }
+    return kept;
 }
 
 // The part of a request or session path that names this connection: its unique name without
@@ -161,6 +178,25 @@ void PortalHotkeys::unregisterHotKey(int id) {
     }
 }
 
+std::string PortalHotkeys::note() const {
+    if (fellBack_) {
+        return "The desktop took no hotkeys: they work only while an X11 window has the focus.";
+    }
+    // One desktop, when the keys are taken, says the shortcut is bound and never reports a
+    // press: so a hotkey that does nothing may be held by another program.
+    std::string note =
+        "Hotkeys set by the desktop. If one does nothing, another program may hold its keys: "
+        "pick another digit, or other keys in the desktop's shortcut settings.";
+    if (!desktopKeys_.empty()) {
+        note += "\nThe desktop keeps its own keys: " + desktopKeys_ + ".";
+    }
+    return note;
+}
+
+void PortalHotkeys::onNoteChange(std::function<void()> changed) {
+    onNoteChange_ = std::move(changed);
+}
+
 // The form changes one id at a time (unregister three, register three): bind once, after it.
 void PortalHotkeys::scheduleBind() {
     if (bindScheduled_) {
@@ -181,8 +217,8 @@ void PortalHotkeys::bindNow() {
         bindAgain_ = true;
         return;
     }
-    closeSession();
-    if (!registrations_.empty()) {
+    // The new session takes the old one's path: it is created once the old one is gone.
+    if (!closeSession(true) && !registrations_.empty()) {
         createSession();
     }
 }
@@ -190,7 +226,7 @@ void PortalHotkeys::bindNow() {
 void PortalHotkeys::createSession() {
     step_ = Step::CreatingSession;
     QVariantMap options;
-    options.insert(QStringLiteral("session_handle_token"), nextToken("session"));
+    options.insert(QStringLiteral("session_handle_token"), QStringLiteral("sorvane"));
     callWithRequest(kShortcutsInterface, QStringLiteral("CreateSession"), {}, options);
 }
 
@@ -211,17 +247,69 @@ void PortalHotkeys::bindShortcuts() {
         {});
 }
 
+void PortalHotkeys::checkBinding() {
+    step_ = Step::CheckingBinding;
+    callWithRequest(kShortcutsInterface, QStringLiteral("ListShortcuts"),
+                    {QVariant::fromValue(QDBusObjectPath(session_))}, {});
+}
+
+bool PortalHotkeys::listsOurShortcuts(const QVariantMap& results) const {
+    const auto listed =
+        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
+    for (const PortalShortcut& shortcut : listed) {
+        for (const auto& [id, held] : registrations_) {
+            if (nameOf(id).id == shortcut.id) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PortalHotkeys::noteDesktopKeys(const QVariantMap& results) {
+    const auto listed =
+        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
+    std::string kept;
+    for (const auto& [id, held] : registrations_) {
+        for (const PortalShortcut& shortcut : listed) {
+            if (shortcut.id != nameOf(id).id) {
+                continue;
+            }
+            const QString keys =
+                shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+            if (comparableTrigger(keys) ==
+                comparableTrigger(triggerText(held.modifiers, held.virtualKey))) {
+                continue;
+            }
+            kept += kept.empty() ? "" : "; ";
+            kept += std::string(nameOf(id).label) + " on " +
+                    (keys.isEmpty() ? std::string("no keys") : keys.toStdString());
+        }
+    }
+    if (kept != desktopKeys_) {
+        desktopKeys_ = kept;
+        if (onNoteChange_) {
+            onNoteChange_();
+        }
+    }
+}
+
 void PortalHotkeys::callWithRequest(const QString& interface, const QString& method,
                                     QList<QVariant> arguments, QVariantMap options) {
     const QString token = nextToken("request");
     options.insert(QStringLiteral("handle_token"), token);
-    listenForResponse(QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token));
+    const QString expected =
+        QStringLiteral("%1/request/%2/%3").arg(kPortalPath, senderPart(bus_), token);
+    listenForResponse(expected);
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, interface, method);
     arguments.append(options);
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalHotkeys::methodReturned);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, expected](QDBusPendingCallWatcher* returned) {
+                methodReturned(returned, expected);
+            });
 }
 
 void PortalHotkeys::listenForResponse(const QString& requestPath) {
@@ -240,10 +328,12 @@ void PortalHotkeys::stopListening() {
     requestPath_.clear();
 }
 
-void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call) {
+void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString& expectedPath) {
     call->deleteLater();
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
-    if (fellBack_) {
+    // Only the call whose answer is awaited counts: an earlier one may return after its
+    // answer came, or after a press settled it.
+    if (fellBack_ || requestPath_ != expectedPath) {
         return;
     }
     if (reply.isError()) {
@@ -263,8 +353,21 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
     if (fellBack_) {
         return;
     }
+    if (step_ == Step::Binding && response != 0) {
+        // Maybe refused, maybe not: one desktop answers so after binding. Ask what is bound.
+        checkBinding();
+        return;
+    }
+    if (step_ == Step::CheckingBinding) {
+        if (response != 0 || !listsOurShortcuts(results)) {
+            fallBack();  // refused, or cancelled by the user
+            return;
+        }
+        noteDesktopKeys(results);
+        stepDone();
+        return;
+    }
     if (response != 0) {
-        // Refused, or cancelled by the user.
         fallBack();
         return;
     }
@@ -282,7 +385,9 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
     }
     if (step_ == Step::Binding) {
         // The desktop may bind another trigger than the one asked for, or let the user pick
-        // one: its choice stands, and Activated names the shortcut, not the keys.
+        // one, or keep the keys it has for a shortcut it knows: its choice stands, and
+        // Activated names the shortcut, not the keys. The user hears of it in the tooltip.
+        noteDesktopKeys(results);
         stepDone();
     }
 }
@@ -302,20 +407,42 @@ void PortalHotkeys::shortcutActivated(const QDBusObjectPath& session, const QStr
     }
     for (const auto& [id, held] : registrations_) {
         if (nameOf(id).id == shortcutId) {
+            if (step_ == Step::CheckingBinding) {
+                // A press of a shortcut is the surest sign that it is bound.
+                stopListening();
+                stepDone();
+            }
             onHotkey_(id);
             return;
         }
     }
 }
 
-void PortalHotkeys::closeSession() {
+bool PortalHotkeys::closeSession(bool awaitClosed) {
     if (session_.isEmpty()) {
-        return;
+        return false;
     }
     QDBusMessage close = QDBusMessage::createMethodCall(kPortalService, session_, kSessionInterface,
                                                         QStringLiteral("Close"));
-    bus_.send(close);
     session_.clear();
+    if (!awaitClosed) {
+        bus_.send(close);
+        return true;
+    }
+    step_ = Step::ClosingSession;
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(close), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                if (fellBack_ || step_ != Step::ClosingSession) {
+                    return;
+                }
+                // Whatever the answer: a session that could not be closed is gone all the same.
+                step_ = Step::Idle;
+                bindAgain_ = false;
+                bindNow();
+            });
+    return true;
 }
 
 void PortalHotkeys::fallBack() {
@@ -332,6 +459,9 @@ void PortalHotkeys::fallBack() {
     registrations_.clear();
     if (onFallback_) {
         onFallback_();
+    }
+    if (onNoteChange_) {
+        onNoteChange_();
     }
 }
 

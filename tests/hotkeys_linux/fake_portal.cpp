@@ -7,12 +7,17 @@
 //   register <app id>
 //   create-session <session path>
 //   bind <session path> <id>=<preferred trigger> [<description>]; ...
+//   list <session path>
 //   close <session path>
 //
-//   fake_portal [normal|deny|no-shortcuts]
+//   fake_portal [normal|deny|no-shortcuts|bind-says-failed|bind-says-failed-no-list|refuse-bind]
 //
 // deny: the desktop refuses the session. no-shortcuts: a portal without GlobalShortcuts.
-// Like one desktop does, a session binds only once: a second BindShortcuts fails.
+// bind-says-failed: BindShortcuts binds, yet answers with a failure code, as one desktop's
+// portal does; bind-says-failed-no-list: the same, and ListShortcuts never answers.
+// refuse-bind: BindShortcuts answers with a failure code and binds nothing.
+// Like one desktop does, a session binds only once: a second BindShortcuts fails; and the keys
+// first bound to a shortcut id stay with it, whatever trigger a later session prefers.
 //
 // The test's own interface, org.sorvane.test.FakePortal on /org/freedesktop/portal/desktop:
 //   Activate(s shortcut_id)                 Activated in the session bound last
@@ -21,12 +26,35 @@
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
+
+// One entry of the a(sa{sv}) list ListShortcuts answers with.
+struct Shortcut {
+    QString id;
+    QVariantMap properties;
+};
+Q_DECLARE_METATYPE(Shortcut)
+
+QDBusArgument& operator<<(QDBusArgument& out, const Shortcut& shortcut) {
+    out.beginStructure();
+    out << shortcut.id << shortcut.properties;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, Shortcut& shortcut) {
+    in.beginStructure();
+    in >> shortcut.id >> shortcut.properties;
+    in.endStructure();
+    return in;
+}
 
 namespace {
 
@@ -59,10 +87,14 @@ public:
             if (message.member() == QStringLiteral("BindShortcuts")) {
                 return bindShortcuts(message);
             }
+            if (message.member() == QStringLiteral("ListShortcuts")) {
+                return listShortcuts(message);
+            }
         }
         if (call == QStringLiteral("org.freedesktop.portal.Session.Close")) {
             record(QStringLiteral("close ") + message.path());
             open_.remove(message.path());
+            bound_.remove(message.path());
             return reply(message, {});
         }
         if (call == QStringLiteral("org.sorvane.test.FakePortal.Activate")) {
@@ -123,6 +155,8 @@ private:
     bool bindShortcuts(const QDBusMessage& message) {
         const QString session = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
         QStringList shortcuts;
+        QStringList ids;
+        QList<Shortcut> bound;
         const auto list = qvariant_cast<QDBusArgument>(message.arguments().value(1));
         list.beginArray();
         while (!list.atEnd()) {
@@ -131,6 +165,11 @@ private:
             list.beginStructure();
             list >> id >> properties;
             list.endStructure();
+            ids << id;
+            const QString asked = properties.value(QStringLiteral("preferred_trigger")).toString();
+            const QString keys = keysOf_.value(id, asked);
+            keysOf_.insert(id, keys);
+            bound.append({id, {{QStringLiteral("trigger_description"), desktopStyle(keys)}}});
             shortcuts << QStringLiteral("%1=%2 [%3]")
                              .arg(id,
                                   properties.value(QStringLiteral("preferred_trigger")).toString(),
@@ -142,13 +181,48 @@ private:
         if (!open_.contains(session) || bound_.contains(session)) {
             return fail(message, QStringLiteral("org.freedesktop.portal.Error.Failed"));
         }
-        bound_.insert(session);
-        lastBound_ = session;
         const QString request =
             below("request", message,
                   options(message, 3).value(QStringLiteral("handle_token")).toString());
         reply(message, {QVariant::fromValue(QDBusObjectPath(request))});
-        respondLater(request, 0, {});
+        if (mode_ == QStringLiteral("refuse-bind")) {
+            respondLater(request, 2, {});
+            return true;
+        }
+        bound_.insert(session, ids);
+        lastBound_ = session;
+        if (mode_.startsWith(QStringLiteral("bind-says-failed"))) {
+            respondLater(request, 2, {});
+        } else {
+            respondLater(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+        }
+        return true;
+    }
+
+    // "CTRL+ALT+1" as one desktop writes it: "Ctrl+Alt+1".
+    static QString desktopStyle(const QString& trigger) {
+        QString text = trigger;
+        text.replace(QStringLiteral("CTRL"), QStringLiteral("Ctrl"));
+        text.replace(QStringLiteral("ALT"), QStringLiteral("Alt"));
+        return text;
+    }
+
+    bool listShortcuts(const QDBusMessage& message) {
+        const QString session = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
+        record(QStringLiteral("list ") + session);
+        const QString request =
+            below("request", message,
+                  options(message, 1).value(QStringLiteral("handle_token")).toString());
+        reply(message, {QVariant::fromValue(QDBusObjectPath(request))});
+        if (mode_ == QStringLiteral("bind-says-failed-no-list")) {
+            return true;
+        }
+        QList<Shortcut> listed;
+        for (const QString& id : bound_.value(session)) {
+            listed.append(
+                {id, {{QStringLiteral("trigger_description"), desktopStyle(keysOf_.value(id))}}});
+        }
+        respondLater(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}});
         return true;
     }
 
@@ -164,7 +238,8 @@ private:
     QDBusConnection bus_;
     QString mode_;
     QSet<QString> open_;
-    QSet<QString> bound_;
+    QHash<QString, QStringList> bound_;  // session -> the ids bound in it
+    QHash<QString, QString> keysOf_;     // shortcut id -> the trigger it was first bound to
     QString lastBound_ = QStringLiteral("/");
 };
 
@@ -172,6 +247,8 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("normal");
     QDBusConnection bus = QDBusConnection::sessionBus();
     FakePortal portal(bus, mode);

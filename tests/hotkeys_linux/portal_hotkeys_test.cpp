@@ -112,7 +112,7 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        startPortal("normal");
+        startPortal(portalMode());
         std::ofstream(folder.path() / "s.INI") << "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n";
         tree.addSwitch(1, 0);
         node = &tree.addPtyNode(1);
@@ -138,6 +138,7 @@ protected:
         form.reset();
         portal.reset();
     }
+    virtual std::string portalMode() const { return "normal"; }
 
     SysfsFixture tree;
     PtyNode* node = nullptr;
@@ -156,11 +157,31 @@ protected:
     int fallbacks = 0;
 };
 
+// A portal that binds, yet answers BindShortcuts with a failure code.
+class PortalBindSaysFailedTest : public PortalFormTest {
+protected:
+    std::string portalMode() const override { return "bind-says-failed"; }
+};
+
+// The same, and its ListShortcuts never answers.
+class PortalBindSaysFailedNoListTest : public PortalFormTest {
+protected:
+    std::string portalMode() const override { return "bind-says-failed-no-list"; }
+};
+
+// A portal that answers BindShortcuts with a failure code and lists nothing bound.
+class PortalRefusedFormTest : public PortalFormTest {
+protected:
+    std::string portalMode() const override { return "refuse-bind"; }
+};
+
 TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
-    EXPECT_EQ(portalSaid("register "), std::vector<std::string>{"register sorvane"});
+    EXPECT_EQ(portalSaid("register "), std::vector<std::string>{"register org.sorvane.Sorvane"});
     const auto created = portalSaid("create-session ");
     ASSERT_EQ(created.size(), 1U);
     const std::string session = sessionOf(created[0]);
+    // The same token at every start: a desktop may file the shortcuts under it.
+    EXPECT_EQ(session.substr(session.rfind('/')), "/sorvane");
     EXPECT_EQ(portalSaid("bind "),
               std::vector<std::string>{
                   "bind " + session +
@@ -169,6 +190,22 @@ TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
                   "switch-all=CTRL+ALT+3 [Switch keyboard, video, mouse and audio (All Switch)]"});
     EXPECT_EQ(fallbacks, 0);
     EXPECT_TRUE(fallbackHotkeys->registered.empty());
+    // The desktop may never report a press of keys another program holds, and never says so:
+    // the tooltip tells the user what to suspect. Where it bound the keys asked for, nothing
+    // more.
+    EXPECT_NE(view.trayToolTip.find("\nHotkeys set by the desktop. If one does nothing, another "
+                                    "program may hold its keys"),
+              std::string::npos)
+        << view.trayToolTip;
+    EXPECT_EQ(view.trayToolTip.find("keeps its own keys"), std::string::npos) << view.trayToolTip;
+}
+
+TEST_F(PortalRefusedFormTest, TheTooltipSaysWhenTheHotkeysMovedToX11) {
+    ASSERT_TRUE(spinUntil([this] { return portal->usingFallback(); }));
+    EXPECT_EQ(portalSaid("list ").size(), 1U);
+    EXPECT_EQ(fallbackHotkeys->keyOf(HOTKEY_ALL), 0x33U);
+    EXPECT_EQ(view.trayToolTip.substr(view.trayToolTip.rfind('\n') + 1),
+              "The desktop took no hotkeys: they work only while an X11 window has the focus.");
 }
 
 TEST_F(PortalFormTest, APressSwitchesAfterTheHotkeysWaitWithoutInjectingReleases) {
@@ -188,7 +225,7 @@ TEST_F(PortalFormTest, APressSwitchesAfterTheHotkeysWaitWithoutInjectingReleases
     EXPECT_EQ(view.log.back(), "\twrite :\t 0x03 0x5c 0x01 0x00 0x00 ");
 }
 
-TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSession) {
+TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSessionOfTheSameName) {
     const std::string first = sessionOf(portalSaid("bind ")[0]);
     view.setItemIndex(Control::KVMHotKeyBox, 5);
     form->PC1HotKeyBoxChange(Control::KVMHotKeyBox);
@@ -196,21 +233,55 @@ TEST_F(PortalFormTest, ADigitChangeBindsAgainOnceInANewSession) {
     spinFor(300ms);
     const auto binds = portalSaid("bind ");
     ASSERT_EQ(binds.size(), 2U) << "the six changes were not sent as one";
-    const std::string second = sessionOf(binds[1]);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(portalSaid("close "), std::vector<std::string>{"close " + first});
+    EXPECT_EQ(sessionOf(binds[1]), first);
+    // The old session is closed before the new one is made under its name.
+    EXPECT_EQ(portalSaid("c"),
+              (std::vector<std::string>{"create-session " + first, "close " + first,
+                                        "create-session " + first}));
     EXPECT_NE(binds[1].find("switch-kvm=CTRL+ALT+5 "), std::string::npos) << binds[1];
     EXPECT_NE(binds[1].find("switch-audio=CTRL+ALT+2 "), std::string::npos) << binds[1];
+    // The desktop keeps the keys it first bound; the tooltip says so, the digits being only
+    // what Sorvane asked for.
+    ASSERT_TRUE(spinUntil([this] {
+        return view.trayToolTip.find(
+                   "\nThe desktop keeps its own keys: KVM switch on Ctrl+Alt+1.") !=
+               std::string::npos;
+    })) << view.trayToolTip;
 
-    // The old session's shortcuts are gone; the new one's work.
-    press(QStringLiteral("ActivateIn"),
-          {QVariant::fromValue(QDBusObjectPath(QString::fromStdString(first))),
-           QStringLiteral("switch-all")});
+    // A press in another program's session is not ours; one in the new session is.
+    press(QStringLiteral("ActivateIn"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                             "/org/freedesktop/portal/desktop/session/1_9/x"))),
+                                         QStringLiteral("switch-all")});
     spinFor(300ms);
     EXPECT_TRUE(presses.empty());
     press(QStringLiteral("Activate"), {QStringLiteral("switch-all")});
     ASSERT_TRUE(spinUntil([this] { return !presses.empty(); }));
     EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x04, 0x00, 0x00}));
+}
+
+// The failure code is checked against what the desktop lists as bound, not believed.
+TEST_F(PortalBindSaysFailedTest, AFailureAnswerWithTheShortcutsListedKeepsThePortal) {
+    ASSERT_TRUE(spinUntil([this] { return portalSaid("list ").size() == 1; }));
+    spinFor(200ms);
+    EXPECT_EQ(fallbacks, 0);
+    EXPECT_TRUE(fallbackHotkeys->registered.empty());
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-kvm")});
+    ASSERT_TRUE(spinUntil([this] { return !presses.empty(); }));
+    EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x02, 0x00, 0x00}));
+}
+
+// A press that comes while the check is open proves the binding.
+TEST_F(PortalBindSaysFailedNoListTest, APressDuringTheCheckCountsAsProof) {
+    ASSERT_TRUE(spinUntil([this] { return portalSaid("list ").size() == 1; }));
+    press(QStringLiteral("Activate"), {QStringLiteral("switch-audio")});
+    ASSERT_TRUE(spinUntil([this] { return !presses.empty(); }));
+    EXPECT_EQ(node->receive(5), (Bytes{0x03, 0x5C, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(fallbacks, 0);
+    // The check is settled: a digit change binds again.
+    view.setItemIndex(Control::PC2HotKeyBox, 7);
+    form->PC1HotKeyBoxChange(Control::PC2HotKeyBox);
+    ASSERT_TRUE(spinUntil([this] { return portalSaid("bind ").size() == 2; }));
+    EXPECT_NE(portalSaid("bind ")[1].find("switch-all=CTRL+ALT+7 "), std::string::npos);
 }
 
 TEST_F(PortalFormTest, AnUnknownShortcutIdDoesNothing) {
@@ -237,7 +308,7 @@ TEST_F(PortalTest, RefusesWhatTheSystemWouldRefuse) {
 
 // Where no portal takes the shortcuts, they go to the X11 grabs, and the user hears why once.
 TEST_F(PortalTest, FallsBackWhenNoPortalTakesTheShortcuts) {
-    for (const std::string mode : {"none", "no-shortcuts", "deny"}) {
+    for (const std::string mode : {"none", "no-shortcuts", "deny", "refuse-bind"}) {
         SCOPED_TRACE(mode);
         PrivateBus ownBus;
         if (mode != "none") {
