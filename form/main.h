@@ -192,7 +192,7 @@ private:
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;
     std::string devicePathShown_;  // the switch's node, for the user, once found
     std::string toolTip_;
-    bool offLineClickTold_ = false;  // a click while off line was explained
+    bool offLineClickTold_ = false;                // a click while off line was explained
     std::vector<std::string> reportedTypingKeys_;  // "<virtual key> <character>"
     bool terminateRequested_ = false;
     bool closed_ = false;

@@ -42,11 +42,8 @@ fi
 step "build and test"
 cmake -S . -B build -G Ninja -DSORVANE_WERROR=ON
 cmake --build build -j "$jobs"
-if [ -n "$wlab_roots" ]; then
-    wait "$wlab_roots" || { cat build/waylandlab-roots.log; exit 1; }
-    tail -2 build/waylandlab-roots.log
-fi
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The real Wayland desktops come last, so that their roots have the whole run to be built.
+ctest --test-dir build --output-on-failure -j "$jobs" -LE waylandlab
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DSORVANE_WERROR=ON -DSORVANE_SANITIZE=address,undefined
@@ -66,5 +63,12 @@ ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 
 step "Windows build under Wine"
 ./tools/windows-tests.sh
+
+step "Sorvane on real Wayland desktops (KDE Plasma and GNOME)"
+if [ -n "$wlab_roots" ]; then
+    wait "$wlab_roots" || { cat build/waylandlab-roots.log; exit 1; }
+    tail -2 build/waylandlab-roots.log
+fi
+ctest --test-dir build --output-on-failure -L waylandlab
 
 step "all tests passed"

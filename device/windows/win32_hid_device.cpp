@@ -53,7 +53,7 @@ void Win32HidDevice::interrupt() {
 }
 
 bool Win32HidDevice::finish(BOOL started, OVERLAPPED& overlapped, DWORD limitMs,
-                             std::uint32_t& transferred) {
+                            std::uint32_t& transferred) {
     DWORD count = 0;
     if (!started && GetLastError() != ERROR_IO_PENDING) {
         return false;

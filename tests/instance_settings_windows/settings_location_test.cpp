@@ -104,8 +104,9 @@ std::string readAll(const std::filesystem::path& path) {
 // Paths are UTF-8, whatever the ANSI code page: a user name in Greek on a Western system.
 TEST(SettingsLocationTest, NamesOutsideTheAnsiCodePage) {
     const std::string helen = "\xCE\x95\xCE\xBB\xCE\xAD\xCE\xBD\xCE\xB7";  // the name Eleni
-    EXPECT_EQ(chooseWindowsSettingsPath("D:\\" + helen + "\\sorvane.exe", kProgramFolders, kAppData),
-              "D:\\" + helen + "\\sorvane.INI");
+    EXPECT_EQ(
+        chooseWindowsSettingsPath("D:\\" + helen + "\\sorvane.exe", kProgramFolders, kAppData),
+        "D:\\" + helen + "\\sorvane.INI");
     EXPECT_EQ(chooseWindowsSettingsPath("C:\\Program Files\\Sorvane\\sorvane.exe", kProgramFolders,
                                         "C:\\Users\\" + helen + "\\AppData\\Roaming"),
               "C:\\Users\\" + helen + "\\AppData\\Roaming\\Sorvane\\sorvane.INI");
@@ -122,7 +123,8 @@ TEST(SettingsLocationTest, ACopyInANonLatinFolderKeepsItsSettings) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     wchar_t self[MAX_PATH] = {};
-    const std::filesystem::path here(std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
+    const std::filesystem::path here(
+        std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
     const std::filesystem::path helper = folder / L"settings_writer.exe";
     ASSERT_TRUE(CopyFileW((here.parent_path() / L"instance_settings_windows_writer.exe").c_str(),
                           helper.c_str(), FALSE));

@@ -72,8 +72,7 @@ std::wstring windowFace() {
         wcscpy(wanted.lfFaceName, L"Microsoft Sans Serif");
         bool found = false;
         HDC screen = GetDC(nullptr);
-        EnumFontFamiliesExW(screen, &wanted, noteTrueTypeFace, reinterpret_cast<LPARAM>(&found),
-                            0);
+        EnumFontFamiliesExW(screen, &wanted, noteTrueTypeFace, reinterpret_cast<LPARAM>(&found), 0);
         ReleaseDC(nullptr, screen);
         if (found) {
             return std::wstring(wanted.lfFaceName);
