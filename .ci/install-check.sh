@@ -139,7 +139,8 @@ diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}' | sort) \
 rpm -qp --requires "$rpm" 2>/dev/null | grep -q 'libQt6Widgets.so.6' ||
     fail "the RPM does not require Qt's libraries: $(rpm -qp --requires "$rpm" 2>&1)"
 if command -v rpmlint >/dev/null; then
-    rpmlint "$rpm" || fail "rpmlint reports errors for $(basename "$rpm")"
+    rpmlint -c "$repo/packaging/rpmlint.toml" "$rpm" ||
+        fail "rpmlint reports errors for $(basename "$rpm")"
 fi
 
 step "install it with apt"

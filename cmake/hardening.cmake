@@ -3,11 +3,13 @@
 # protector, a read-only relocation table bound at start, and a position-independent
 # executable. They are on by default for the optimised builds (_FORTIFY_SOURCE does nothing
 # without optimisation), and each only where this compiler and linker take it. The sanitizer
-# and fuzzing builds bring their own instrumentation and go without.
+# and fuzzing builds bring their own instrumentation and go without. The Windows build goes
+# without as well for now: mingw-w64 takes the stack protector and _FORTIFY_SOURCE (through a
+# static libssp), but the Windows programs have not yet been tested built that way.
 option(SORVANE_HARDENING "Build optimised builds with Debian's hardening flags" ON)
 
 set(sorvane_optimised_types Release RelWithDebInfo MinSizeRel)
-if(NOT SORVANE_HARDENING OR SORVANE_SANITIZE OR SORVANE_FUZZ
+if(NOT SORVANE_HARDENING OR SORVANE_SANITIZE OR SORVANE_FUZZ OR WIN32
    OR NOT CMAKE_BUILD_TYPE IN_LIST sorvane_optimised_types)
     return()
 endif()
@@ -41,15 +43,12 @@ if(SORVANE_FORTIFY_UNSET)
 endif()
 sorvane_add_compile_flag(SORVANE_HAS_STACK_PROTECTOR "-fstack-protector-strong")
 
-# Windows executables have no ELF relocation table to protect.
-if(NOT WIN32)
-    check_linker_flag(CXX "-Wl,-z,relro" SORVANE_HAS_RELRO)
-    check_linker_flag(CXX "-Wl,-z,now" SORVANE_HAS_BIND_NOW)
-    if(SORVANE_HAS_RELRO AND SORVANE_HAS_BIND_NOW)
-        add_link_options(-Wl,-z,relro -Wl,-z,now)
-    endif()
-    check_pie_supported(LANGUAGES CXX)
-    if(CMAKE_CXX_LINK_PIE_SUPPORTED)
-        set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-    endif()
+check_linker_flag(CXX "-Wl,-z,relro" SORVANE_HAS_RELRO)
+check_linker_flag(CXX "-Wl,-z,now" SORVANE_HAS_BIND_NOW)
+if(SORVANE_HAS_RELRO AND SORVANE_HAS_BIND_NOW)
+    add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+check_pie_supported(LANGUAGES CXX)
+if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 endif()

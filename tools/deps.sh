@@ -20,7 +20,7 @@ test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick libxcb-xtest0-dev
     # private session buses for the portal and StatusNotifierItem tests, and dbus-send
     dbus-daemon dbus-bin
-    dpkg-dev udev desktop-file-utils
+    dpkg-dev file udev desktop-file-utils
     # the manual pages rendered and the software centres' metadata validated
     man-db appstream
     # the system's udev rules that the rule under test is judged with (73-seat-late.rules)

@@ -11,7 +11,7 @@ work=$(mktemp -d /tmp/sorvane-deb-tools-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # A PATH with file on it but not dpkg-shlibdeps; cpack itself is started by its full path.
 mkdir "$work/bin"
-ln -s "$(command -v file)" "$work/bin/file"
+if file=$(command -v file); then ln -s "$file" "$work/bin/file"; fi
 cpack=$(command -v cpack)
 out=$(cd "$work" && env PATH="$work/bin" "$cpack" -G DEB --config "$build/CPackConfig.cmake" \
     -B "$work/out" 2>&1)
