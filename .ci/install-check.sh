@@ -108,7 +108,7 @@ done
 
 step "lintian"
 # Any error or warning fails; what lintian merely mentions (info, pedantic) is shown.
-lintian --fail-on error,warning --info --display-level '>=info' "$deb" ||
+lintian --fail-on error,warning --display-level '>=info' "$deb" ||
     fail "lintian reports errors or warnings for $(basename "$deb")"
 
 step "the software centres' metadata"
