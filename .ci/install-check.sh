@@ -54,7 +54,8 @@ tarballs=("$build"/tarball/sorvane-*.tar.gz)
 [ ${#tarballs[@]} -eq 1 ] && [ -f "${tarballs[0]}" ] || fail "package_source made no single tarball"
 rm -rf "$build/source"
 mkdir -p "$build/source"
-tar -xzf "${tarballs[0]}" -C "$build/source" --strip-components=1 || fail "cannot unpack the tarball"
+tar -xzf "${tarballs[0]}" -C "$build/source" --strip-components=1 ||
+    fail "cannot unpack the tarball"
 source=$build/source
 [ ! -e "$source/.git" ] || fail "the source tarball holds git's files"
 
