@@ -3,13 +3,13 @@
 # protector, a read-only relocation table bound at start, and a position-independent
 # executable. They are on by default for the optimised builds (_FORTIFY_SOURCE does nothing
 # without optimisation), and each only where this compiler and linker take it. The sanitizer
-# and fuzzing builds bring their own instrumentation and go without. The Windows build goes
-# without as well for now: mingw-w64 takes the stack protector and _FORTIFY_SOURCE (through a
-# static libssp), but the Windows programs have not yet been tested built that way.
+# and fuzzing builds bring their own instrumentation and go without. The Windows build takes
+# the stack protector and _FORTIFY_SOURCE (mingw-w64 links a static libssp); RELRO and PIE are
+# ELF's and do not apply there.
 option(SORVANE_HARDENING "Build optimised builds with Debian's hardening flags" ON)
 
 set(sorvane_optimised_types Release RelWithDebInfo MinSizeRel)
-if(NOT SORVANE_HARDENING OR SORVANE_SANITIZE OR SORVANE_FUZZ OR WIN32
+if(NOT SORVANE_HARDENING OR SORVANE_SANITIZE OR SORVANE_FUZZ
    OR NOT CMAKE_BUILD_TYPE IN_LIST sorvane_optimised_types)
     return()
 endif()
@@ -42,6 +42,11 @@ if(SORVANE_FORTIFY_UNSET)
     sorvane_add_compile_flag(SORVANE_HAS_FORTIFY "-D_FORTIFY_SOURCE=2")
 endif()
 sorvane_add_compile_flag(SORVANE_HAS_STACK_PROTECTOR "-fstack-protector-strong")
+if(SORVANE_HAS_STACK_PROTECTOR)
+    # mingw-w64 keeps the protector's (and the fortified calls') code in libssp, which the
+    # linker only takes when the flag is given at link time too.
+    add_link_options(-fstack-protector-strong)
+endif()
 
 check_linker_flag(CXX "-Wl,-z,relro" SORVANE_HAS_RELRO)
 check_linker_flag(CXX "-Wl,-z,now" SORVANE_HAS_BIND_NOW)
