@@ -22,7 +22,9 @@ test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick libxcb-xtest0-dev
     # private session buses for the portal and StatusNotifierItem tests, and dbus-send
     dbus-daemon dbus-bin
-    dpkg-dev udev desktop-file-utils
+    dpkg-dev file udev desktop-file-utils
+    # the manual pages rendered and the software centres' metadata validated
+    man-db appstream
     # the system's udev rules that the rule under test is judged with (73-seat-late.rules)
     systemd
     # the check that these lists are complete
@@ -43,10 +45,13 @@ test_packages=(
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)
-# Besides the build: CPack's Debian generator (dpkg-shlibdeps, file), and an X server with a
-# tray host and the desktop's entry checker for the installed program.
+# Besides the build: CPack's Debian generator (dpkg-shlibdeps, file) and RPM generator
+# (rpmbuild), the packages' checkers, the manual pages' renderer, the software centres'
+# metadata tools, and an X server with a tray host and the desktop's entry checker for the
+# installed program.
 package_check_packages=(
-    dpkg-dev file xvfb trayer xdotool desktop-file-utils
+    dpkg-dev file rpm lintian rpmlint man-db appstream appstream-compose
+    xvfb trayer xdotool desktop-file-utils
 )
 
 wanted_for() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Tests sorvane-autostart as a user runs it, from a copy laid out as installed:
-# <prefix>/bin/sorvane-autostart beside <prefix>/share/applications/sorvane.desktop.
+# <prefix>/bin/sorvane-autostart beside <prefix>/share/applications/org.sorvane.Sorvane.desktop.
 #
 #   autostart_test.sh SCRIPT DESKTOP_ENTRY
 #
@@ -16,8 +16,10 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/it's a prefix"
 mkdir -p "$prefix/bin" "$prefix/share/applications"
 install -m 755 "$script" "$prefix/bin/sorvane-autostart"
-cp "$entry" "$prefix/share/applications/sorvane.desktop"
+cp "$entry" "$prefix/share/applications/org.sorvane.Sorvane.desktop"
 tool=$prefix/bin/sorvane-autostart
+# The copy keeps the menu entry's name; "sorvane.desktop" is the name it had before.
+name=org.sorvane.Sorvane.desktop old_name=sorvane.desktop
 
 failures=0
 fail() {
@@ -45,12 +47,12 @@ echo "-- on, status, off, status, off again"
 config="$work/my config"
 run HOME="$home" XDG_CONFIG_HOME="$config" -- on
 [ $rc -eq 0 ] || fail "on: exit code $rc ($err)"
-cmp -s "$entry" "$config/autostart/sorvane.desktop" || fail "on: the menu entry was not copied"
+cmp -s "$entry" "$config/autostart/$name" || fail "on: the menu entry was not copied"
 run HOME="$home" XDG_CONFIG_HOME="$config" -- status
 [ $rc -eq 0 ] && [[ $out == on* ]] || fail "status after on: \"$out\", exit code $rc"
 run HOME="$home" XDG_CONFIG_HOME="$config" -- off
 [ $rc -eq 0 ] || fail "off: exit code $rc ($err)"
-[ ! -e "$config/autostart/sorvane.desktop" ] || fail "off: the entry is still there"
+[ ! -e "$config/autostart/$name" ] || fail "off: the entry is still there"
 [ -d "$config/autostart" ] || fail "off: the autostart folder itself was removed"
 run HOME="$home" XDG_CONFIG_HOME="$config" -- status
 [ $rc -eq 0 ] && [[ $out == off* ]] || fail "status after off: \"$out\", exit code $rc"
@@ -69,7 +71,7 @@ for case in "${cases[@]}"; do
     rm -rf "$home/.config" "$work/xdg" "$work/relative"
     run HOME="$home" "$setting" -- on
     [ $rc -eq 0 ] || fail "$setting: exit code $rc ($err)"
-    [ -f "$folder/sorvane.desktop" ] || fail "$setting: the entry is not in $folder"
+    [ -f "$folder/$name" ] || fail "$setting: the entry is not in $folder"
     [ ! -e "$work/relative" ] || fail "$setting: a relative XDG_CONFIG_HOME was used"
 done
 
@@ -77,7 +79,7 @@ echo "-- an entry switched off in the desktop's settings counts as off, and on s
 folder="$home/.config/autostart"
 mkdir -p "$folder"
 for hidden in "Hidden=true" "X-GNOME-Autostart-enabled=false"; do
-    { cat "$entry"; echo "$hidden"; } >"$folder/sorvane.desktop"
+    { cat "$entry"; echo "$hidden"; } >"$folder/$name"
     run HOME="$home" -- status
     [[ $out == off* ]] || fail "$hidden: status says \"$out\""
     run HOME="$home" -- on
@@ -85,12 +87,31 @@ for hidden in "Hidden=true" "X-GNOME-Autostart-enabled=false"; do
     [[ $out == on* ]] || fail "$hidden: status after on says \"$out\""
 done
 
+echo "-- a copy made under the old name counts, and on and off replace or remove it"
+folder="$home/.config/autostart"
+rm -rf "$folder" && mkdir -p "$folder"
+cp "$entry" "$folder/$old_name"
+run HOME="$home" -- status
+[[ $out == on*"$old_name)" ]] || fail "old name: status says \"$out\""
+run HOME="$home" -- on
+[ -f "$folder/$name" ] && [ ! -e "$folder/$old_name" ] || fail "old name, on: $(ls "$folder")"
+cp "$entry" "$folder/$old_name"
+run HOME="$home" -- off
+[ $rc -eq 0 ] && [ -z "$(ls -A "$folder")" ] || fail "old name, off: exit code $rc, $(ls "$folder")"
+run HOME="$home" -- status
+[[ $out == off* ]] || fail "old name, status after off says \"$out\""
+
+echo "-- --help"
+run HOME="$home" -- --help
+[ $rc -eq 0 ] && [[ $out == "Usage: sorvane-autostart on|off|status"* ]] ||
+    fail "--help: exit code $rc, \"$out\""
+
 echo "-- through a link in the user's own bin folder"
 mkdir -p "$home/bin"
 ln -s "$tool" "$home/bin/sorvane-autostart"
 rm -rf "$home/.config"
 out=$(env -i PATH="$PATH" HOME="$home" "$home/bin/sorvane-autostart" on 2>&1)
-[ -f "$home/.config/autostart/sorvane.desktop" ] || fail "through a link: $out"
+[ -f "$home/.config/autostart/$name" ] || fail "through a link: $out"
 
 echo "-- failures"
 # a file where the autostart folder belongs (fails for root too)
@@ -103,11 +124,11 @@ run HOME="$home" -- on
 [ "$(cat "$home/.config/autostart")" = "not a folder" ] || fail "a file in the way was changed"
 # a folder where the entry belongs
 rm -rf "$home/.config"
-mkdir -p "$home/.config/autostart/sorvane.desktop"
+mkdir -p "$home/.config/autostart/$name"
 run HOME="$home" -- on
 [ $rc -eq 1 ] || fail "a folder in place of the entry, on: exit code $rc"
 run HOME="$home" -- off
-[ $rc -eq 1 ] && [ -d "$home/.config/autostart/sorvane.desktop" ] ||
+[ $rc -eq 1 ] && [ -d "$home/.config/autostart/$name" ] ||
     fail "a folder in place of the entry, off: exit code $rc"
 # no menu entry beside the script
 mkdir -p "$work/bare"

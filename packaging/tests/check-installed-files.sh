@@ -17,6 +17,8 @@ set -euo pipefail
 root=${1%/} prefix=$2 rules_dir=$3 list=${4:-}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 icon_sizes=(16 22 24 32 48 64 128 256)
+# The reverse-DNS id that names the menu entry and the software centres' metadata.
+app_id=org.sorvane.Sorvane
 
 failures=0
 fail() {
@@ -28,7 +30,13 @@ fail() {
 declare -A expected=(
     ["$prefix/bin/sorvane"]=755
     ["$prefix/bin/sorvane-autostart"]=755
-    ["$prefix/share/applications/sorvane.desktop"]=644
+    ["$prefix/share/applications/$app_id.desktop"]=644
+    ["$prefix/share/metainfo/$app_id.metainfo.xml"]=644
+    ["$prefix/share/man/man1/sorvane.1.gz"]=644
+    ["$prefix/share/man/man1/sorvane-autostart.1.gz"]=644
+    ["$prefix/share/doc/sorvane/copyright"]=644
+    ["$prefix/share/doc/sorvane/changelog.gz"]=644
+    ["$prefix/share/doc/sorvane/README.md"]=644
     ["$prefix/share/icons/hicolor/scalable/apps/sorvane.svg"]=644
     ["$rules_dir/70-sorvane.rules"]=644
 )
@@ -61,7 +69,25 @@ done
 # The files copied as they are.
 same() { [ ! -f "$root$2" ] || cmp -s "$1" "$root$2" || fail "$2 differs from $1"; }
 same "$source_dir/sorvane.svg" "$prefix/share/icons/hicolor/scalable/apps/sorvane.svg"
-same "$source_dir/sorvane.desktop" "$prefix/share/applications/sorvane.desktop"
+same "$source_dir/$app_id.desktop" "$prefix/share/applications/$app_id.desktop"
+same "$source_dir/debian/copyright" "$prefix/share/doc/sorvane/copyright"
+same "$source_dir/../README.md" "$prefix/share/doc/sorvane/README.md"
+
+# The compressed files hold their source (the manual pages with the version filled in), and
+# are compressed with gzip -n: no name and no time in the header, so that two builds of the
+# same source give the same package.
+version=$(sed -n 's/^project(sorvane VERSION \([0-9.]*\).*/\1/p' "$source_dir/../CMakeLists.txt")
+gzipped() {
+    local source=$1 path=$2 file=$root$2
+    [ -f "$file" ] || return 0
+    [ "$(od -An -tx1 -j3 -N5 "$file" | tr -d ' \n')" = 0000000000 ] ||
+        fail "$path carries a name or a time: not compressed with gzip -n"
+    sed "s/@PROJECT_VERSION@/$version/g" "$source" | cmp -s - <(gzip -dc "$file") ||
+        fail "$path does not hold $source"
+}
+gzipped "$source_dir/man/sorvane.1.in" "$prefix/share/man/man1/sorvane.1.gz"
+gzipped "$source_dir/man/sorvane-autostart.1.in" "$prefix/share/man/man1/sorvane-autostart.1.gz"
+gzipped "$source_dir/debian/changelog" "$prefix/share/doc/sorvane/changelog.gz"
 same "$source_dir/70-sorvane.rules" "$rules_dir/70-sorvane.rules"
 same "$source_dir/sorvane-autostart" "$prefix/bin/sorvane-autostart"
 
@@ -83,7 +109,7 @@ done
 
 # The menu entry starts the installed program and shows the installed icon, and the desktop's
 # own checker accepts it.
-desktop=$root$prefix/share/applications/sorvane.desktop
+desktop=$root$prefix/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
     exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
@@ -96,6 +122,22 @@ if [ -f "$desktop" ]; then
         fail "desktop-file-validate is missing (package desktop-file-utils): required in CI"
     else
         echo "note: desktop-file-validate not found (package desktop-file-utils): not run"
+    fi
+fi
+
+# The software centres' metadata is valid and names the installed menu entry.
+metainfo=$root$prefix/share/metainfo/$app_id.metainfo.xml
+if [ -f "$metainfo" ]; then
+    grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+        fail "the metainfo does not launch $app_id.desktop"
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --pedantic --no-net "$metainfo" ||
+            fail "appstreamcli rejects the metainfo"
+    elif [ "${CI:-}" = true ]; then
+        fail "appstreamcli is missing (package appstream): required in CI"
+    else
+        echo "note: appstreamcli not found (package appstream): the metainfo is not validated"
     fi
 fi
 

@@ -27,6 +27,7 @@ zip=$(ls "$out"/sorvane-*-windows-"$arch".zip)
 listing=$(cmake -E tar tf "$zip" | sed "s/^/ /")
 grep -q ' sorvane.exe$' <<<"$listing" || fail "the zip holds no sorvane.exe"
 grep -q ' README.txt$' <<<"$listing" || fail "the zip holds no README.txt"
+grep -q ' LICENSE.txt$' <<<"$listing" || fail "the zip holds no LICENSE.txt"
 
 win() { "$wine" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
 local_appdata=$(win cmd /c echo %LOCALAPPDATA%)
@@ -42,6 +43,7 @@ run_value() { win reg query "$run_key" /v Sorvane | grep -o 'sorvane.exe' || tru
 "$wine" "$installer" /S /AUTOSTART </dev/null >/dev/null 2>&1 || fail "the installer failed"
 [ -f "$folder/sorvane.exe" ] || fail "no $folder/sorvane.exe"
 [ -f "$folder/README.txt" ] || fail "no README.txt"
+[ -f "$folder/LICENSE.txt" ] || fail "no LICENSE.txt"
 [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller"
 [ -f "$shortcut" ] || fail "no Start menu entry $shortcut"
 [ "$(run_value)" = sorvane.exe ] || fail "no Run value after /AUTOSTART"
