@@ -244,7 +244,7 @@ TEST_F(HotkeysTest, AHotkeyThatAlsoTypesACharacterIsPointedOut) {
     form().LoadAndRegisterHotkeys();
     EXPECT_EQ(hotkeys.keyOf(HOTKEY_AUDIO), static_cast<unsigned>('2'));
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch (also types @)\n"
               "Ctrl+Alt+3: all switch");
@@ -259,7 +259,7 @@ TEST_F(HotkeysTest, AHotkeyThatAlsoTypesACharacterIsPointedOut) {
     hotkeys.typedWith = {{{kModControl | kModAlt, '3'}, "#"}};
     form().KeyboardLayoutChanged();
     EXPECT_EQ(view.trayToolTip,
-              "Sorvane\n"
+              "Sorvane: no switch found\n"
               "Ctrl+Alt+1: KVM switch\n"
               "Ctrl+Alt+2: audio switch\n"
               "Ctrl+Alt+3: all switch (also types #)");
