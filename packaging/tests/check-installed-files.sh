@@ -111,7 +111,8 @@ done
 # own checker accepts it.
 desktop=$root$prefix/share/applications/$app_id.desktop
 if [ -f "$desktop" ]; then
-    exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+    # The entry's own Exec comes first; its actions have theirs further down.
+    exec_name=$(sed -n '/^Exec=/{s/^Exec=\([^ ]*\).*/\1/p;q}' "$desktop")
     icon_name=$(sed -n 's/^Icon=//p' "$desktop")
     [ -x "$root$prefix/bin/$exec_name" ] || fail "the menu entry starts \"$exec_name\", which is not installed"
     [ -f "$root$prefix/share/icons/hicolor/scalable/apps/$icon_name.svg" ] ||

@@ -52,7 +52,7 @@ TEST_F(IconRenderTest, DrawsTheWholeArtworkAtEverySize) {
         EXPECT_EQ(colourAt(image, 0.5, 0.5).alpha(), 0) << "the top left corner is clear";
         EXPECT_EQ(colourAt(image, 63.5, 0.5).alpha(), 0) << "the top right corner is clear";
         // Inside the screen, above the arrow, and in the screen's far corner.
-        EXPECT_TRUE(near(colourAt(image, 30, 15), screenBlue)) << "the screen, near its top";
+        EXPECT_TRUE(near(colourAt(image, 30, 18), screenBlue)) << "the screen, near its top";
         EXPECT_TRUE(near(colourAt(image, 50, 38), screenBlue)) << "the screen, low on the right";
     }
 }

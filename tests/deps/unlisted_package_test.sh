@@ -47,15 +47,15 @@ cases=(
     "trayer|package_check_packages||.ci/install-check.sh: runs /usr/bin/trayer"
     "libxcb-xtest0-dev|test_packages||pkg_check_modules.*xcb-xtest.pc"
     "busybox-static|test_packages||/bin/busybox"
-    "file|package_check_packages||CPack's Debian generator: uses /usr/bin/file"
+    "rpm|package_check_packages||CPack's RPM generator: uses /usr/bin/rpmbuild"
     "qt6-svg-dev|build_packages|test_packages|deps.sh build. does not install it"
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r package list to expected <<<"$case"
     echo "-- $package left out of $list${to:+, listed in $to instead}"
-    if [ "$package" = file ] && [ ! -x /usr/bin/file ]; then
+    if [ "$package" = rpm ] && [ ! -x /usr/bin/rpmbuild ]; then
         # The package check installs it; a test run before that has not.
-        echo "   (file is not installed yet: skipped)"
+        echo "   (rpm is not installed yet: skipped)"
         continue
     fi
     edit "$list" "$package" "$to" || continue

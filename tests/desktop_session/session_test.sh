@@ -93,7 +93,7 @@ prefix=$work/prefix
 mkdir -p "$prefix/bin" "$prefix/libexec" "$prefix/share/applications"
 cp "$sorvane_built" "$prefix/libexec/sorvane"
 cp "$repo/packaging/sorvane-autostart" "$prefix/bin/"
-cp "$repo/packaging/sorvane.desktop" "$prefix/share/applications/"
+cp "$repo/packaging/org.sorvane.Sorvane.desktop" "$prefix/share/applications/"
 # With $work/wait-for-watcher there, it first waits for the panel's StatusNotifierItem watcher.
 cat >"$prefix/bin/sorvane" <<EOF
 #!/bin/sh
@@ -207,7 +207,7 @@ start_xfce() {
     else
         # The same entry, but Sorvane finds no session bus: Qt docks its icon through XEmbed.
         sed -i 's|^Exec=sorvane|Exec=env DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent sorvane|' \
-            "$XDG_CONFIG_HOME/autostart/sorvane.desktop"
+            "$XDG_CONFIG_HOME/autostart/org.sorvane.Sorvane.desktop"
     fi
     local begin=$SECONDS
     dbus-run-session -- xfce4-session >"$work/session.log" 2>&1 &
