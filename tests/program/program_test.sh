@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 [ -n "${KEEP:-}" ] && trap "echo kept $work" EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-note() { echo "-- $*"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/process_waits.sh"
 
 # A copy of its own, so its settings file is made beside it in the work folder.
 sorvane=$work/sorvane
@@ -45,15 +45,6 @@ trayer --edge top --align right --widthtype request --height 32 --SetDockType fa
 trayer=$!
 pids+=("$trayer")
 
-# Waits up to $1 seconds for a command to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
 # The exit code of a started copy, once it has ended (waits up to $2 seconds).
 exit_code() {
     wait_for "${2:-5}" gone "$1" || fail "sorvane did not end"

@@ -49,15 +49,7 @@ fail() {
     cat "$work/stderr" >&2
     exit 1
 }
-note() { echo "-- $*"; }
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! alive "$1"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/process_waits.sh"
 
 # What the root needs to know Sorvane: its desktop entry under its app id, and a program of
 # the name its Exec line gives on the root's PATH, or GLib finds no app info for the id and
