@@ -2,7 +2,7 @@
 // The first thing the program does: make sure no other copy of it runs.
 #pragma once
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane {
 

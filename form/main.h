@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 #include "device/hid_access.h"
 #include "device/read_hid_thread.h"
 #include "device/reports.h"

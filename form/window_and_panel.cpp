@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window's own handlers: the switch buttons, the tray icon and its menu, and the
 // diagnostic panel.
-#include "app/decimal_integer.h"
+#include "base/decimal_integer.h"
 #include "form/main.h"
 
 namespace sorvane {

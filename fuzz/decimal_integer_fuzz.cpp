@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/decimal_integer.h"
+#include "base/decimal_integer.h"
 #include "fuzz/fuzz_check.h"
 
 using sorvane::fuzz::require;

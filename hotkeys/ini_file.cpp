@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hotkeys/ini_file.h"
 
-#include "app/decimal_integer.h"
+#include "base/decimal_integer.h"
 #include "hotkeys/narrow_path.h"
 
 #include <cctype>

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks how the source folders depend on each other, from their #include lines:
-# - the core folders (app, device, hotkeys, ui, form) include no platform code, and their
-#   dependencies form no circle;
-# - nothing but the form itself and the programs' entry points (*/<platform>/main.cpp)
-#   includes the form: every other folder is a leaf that knows nothing of it;
-# - platform code (<part>/linux, <part>/windows) includes only its own part, apart from the
-#   entry points, which wire everything together.
+# - the core folders (base, app, device, hotkeys, ui, form) include no platform code, and
+#   their dependencies form no circle;
+# - base is the bottom: it includes nothing of the other folders;
+# - app is the top: only app includes app, and nothing but app and the form itself includes
+#   the form, so every other folder is a leaf that knows nothing of either;
+# - platform code (<part>/linux, <part>/windows) includes only its own part and base, apart
+#   from the entry points (app/<platform>/main.cpp), which wire everything together.
 # Usage: check-layout.sh [SOURCE_ROOT]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-core_parts=(app device hotkeys ui form)
+core_parts=(base app device hotkeys ui form)
 platforms=(linux windows)
 problems=()
 edges=""
@@ -38,8 +39,14 @@ for part in "${core_parts[@]}"; do
                 problems+=("$file: core code includes platform code ($folder)")
                 continue
             fi
-            if [ "$folder" = form ] && [ "$part" != form ]; then
-                problems+=("$file: only the form and the entry points may include the form")
+            if [ "$part" = base ] && [ "$folder" != base ]; then
+                problems+=("$file: base is the bottom folder and may include only base ($folder)")
+            fi
+            if [ "$folder" = app ] && [ "$part" != app ]; then
+                problems+=("$file: only app may include app")
+            fi
+            if [ "$folder" = form ] && [ "$part" != form ] && [ "$part" != app ]; then
+                problems+=("$file: only the form and app may include the form")
             fi
             [ "$folder" = "$part" ] || edges+="$part $folder"$'\n'
         done < <(included_folders "$file")
@@ -52,7 +59,7 @@ for part in "${core_parts[@]}"; do
             while IFS= read -r folder; do
                 [ -n "$folder" ] || continue
                 case $folder in
-                    "$part" | "$part/$platform" | "$part/$platform"/*) ;;
+                    "$part" | "$part/$platform" | "$part/$platform"/* | base) ;;
                     *) problems+=("$file: platform code of $part includes $folder") ;;
                 esac
             done < <(included_folders "$file")

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/linux/lock_folder.h"
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane {
 

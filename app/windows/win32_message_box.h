@@ -2,7 +2,7 @@
 // The program's only dialogs: the "Really Close??" question and the error box.
 #pragma once
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane::win32 {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane::win32 {
 

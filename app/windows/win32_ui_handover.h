@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 
 namespace sorvane::win32 {
 

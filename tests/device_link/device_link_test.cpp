@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/form_fixture.h"
+#include "form/form_fixture.h"
 #include "device/linux/hidraw_access.h"
 #include "device_linux/sysfs_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/form_fixture.h"
+#include "form/form_fixture.h"
 #include "device/windows/win32_hid_access.h"
 
 namespace sorvane::test {

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/platform_services.h"
+#include "base/platform_services.h"
 #include "hotkeys/hotkey_services.h"
 
 namespace sorvane::test {

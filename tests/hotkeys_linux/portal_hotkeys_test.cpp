@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/form_fixture.h"
+#include "form/form_fixture.h"
 #include "device/linux/hidraw_access.h"
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/linux/portal_hotkeys.h"

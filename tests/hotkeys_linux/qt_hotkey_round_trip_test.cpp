@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/form_fixture.h"
+#include "form/form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/linux/x11_hotkey_services.h"
 #include "tests/hotkeys_linux/other_x_client.h"

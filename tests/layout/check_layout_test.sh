@@ -35,8 +35,12 @@ expect_failure() {
 
 expect_failure circle "in a circle" \
     "device/reader.h: hotkeys/bindings.h" "hotkeys/bindings.h: device/reports.h"
-expect_failure leaf-knows-the-form "only the form and the entry points" \
+expect_failure leaf-knows-the-form "only the form and app may include the form" \
     "device/reader.cpp: form/main.h"
+expect_failure form-reaches-up-to-app "only app may include app" \
+    "form/main.h: app/command_line.h"
+expect_failure base-reaches-up "base is the bottom folder" \
+    "base/platform_services.h: device/hid_access.h"
 expect_failure core-includes-platform "core code includes platform code" \
     "ui/view.h: ui/linux/qt_view.h"
 expect_failure platform-reaches-another-part "platform code of ui includes form" \

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <string>
 
-#include "core/form_fixture.h"  // TempFolder
+#include "form/form_fixture.h"  // TempFolder
 #include "fakes/fake_hid.h"
 #include "fakes/fake_services.h"
 #include "form/main.h"

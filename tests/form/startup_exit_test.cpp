@@ -2,7 +2,6 @@
 // Start-up order and guards, and the three ways Sorvane is asked to end.
 #include <stdexcept>
 
-#include "app/guarded_run.h"
 #include "app/process_guard.h"
 #include "form_fixture.h"
 
@@ -103,18 +102,6 @@ TEST_F(StartupExitTest, AConfirmedCloseRequestToTheMainWindowLeavesItToTheWindow
     EXPECT_EQ(view.quits, 0);
     EXPECT_TRUE(timer.enabled());
     EXPECT_FALSE(hotkeys.registered.empty());
-}
-
-TEST(GuardedRunTest, AnEscapingErrorIsShownAndEndsWithAFailureStatus) {
-    std::vector<std::string> shown;
-    const auto show = [&](const std::string& text) { shown.push_back(text); };
-    EXPECT_EQ(runGuarded([] {}, show), 0);
-    EXPECT_EQ(runGuarded([] { throw std::runtime_error("no memory for the window"); }, show),
-              kExitFailure);
-    EXPECT_EQ(runGuarded([] { throw 42; }, show), kExitFailure);
-    EXPECT_EQ(shown, (std::vector<std::string>{"no memory for the window",
-                                               "An unexpected error ended Sorvane."}));
-    EXPECT_NE(kExitFailure, 0);
 }
 
 }  // namespace

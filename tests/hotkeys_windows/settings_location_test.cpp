@@ -126,7 +126,7 @@ TEST(SettingsLocationTest, ACopyInANonLatinFolderKeepsItsSettings) {
     const std::filesystem::path here(
         std::wstring(self, GetModuleFileNameW(nullptr, self, MAX_PATH)));
     const std::filesystem::path helper = folder / L"settings_writer.exe";
-    ASSERT_TRUE(CopyFileW((here.parent_path() / L"instance_settings_windows_writer.exe").c_str(),
+    ASSERT_TRUE(CopyFileW((here.parent_path() / L"hotkeys_windows_settings_writer.exe").c_str(),
                           helper.c_str(), FALSE));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -39,7 +39,7 @@ std::string racerPath() {
     char path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string self(path, length);
-    return self.substr(0, self.find_last_of("\\/") + 1) + "instance_settings_windows_racer.exe";
+    return self.substr(0, self.find_last_of("\\/") + 1) + "app_windows_mutex_racer.exe";
 }
 
 // Whether another thread of this process could take the mutex now: false while this thread

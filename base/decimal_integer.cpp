@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/decimal_integer.h"
+#include "base/decimal_integer.h"
 
 #include <cerrno>
 #include <climits>

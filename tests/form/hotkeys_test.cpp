@@ -7,7 +7,6 @@
 
 #include "form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
-#include "hotkeys/settings_path.h"
 
 namespace sorvane::test {
 namespace {
@@ -302,28 +301,6 @@ TEST_F(HotkeysTest, APressWithNoSwitchOnlyLogs) {
     EXPECT_TRUE(hid.writes.empty());
     EXPECT_EQ(view.log, std::vector<std::string>{"\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "});
 }
-
-// Linux's rule; Windows decides by its own folders, tested with the Win32 layer.
-#ifndef _WIN32
-TEST(SettingsPathTest, BesideTheExecutableOrPerUserWhenInstalled) {
-    struct Case {
-        const char* exe;
-        const char* installedBin;
-        const char* configHome;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/home/u/build/sorvane", "/usr/bin", "/home/u/.config", "/home/u/build/sorvane.INI"},
-        {"/opt/s.v/sorvane.bin", "/usr/bin", "/home/u/.config", "/opt/s.v/sorvane.INI"},
-        {"/usr/bin/sorvane", "/usr/bin", "/home/u/.config", "/home/u/.config/sorvane/sorvane.INI"},
-        {"/usr/local/bin/sorvane", "/usr/local/bin/", "/x", "/x/sorvane/sorvane.INI"},
-        {"/usr/bin/sorvane", "/usr/bin", "", "/usr/bin/sorvane.INI"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(chooseSettingsPath(c.exe, c.installedBin, c.configHome), c.expected) << c.exe;
-    }
-}
-#endif
 
 }  // namespace
 }  // namespace sorvane::test

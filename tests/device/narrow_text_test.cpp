@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Narrow text from device strings, and decimal integers from typed text.
+// Narrow text from device strings.
 #include <gtest/gtest.h>
 
-#include "app/decimal_integer.h"
 #include "device/narrow_text.h"
 
 namespace sorvane {
@@ -28,28 +27,6 @@ TEST(NarrowTextTest, ConvertsDeviceStringsWithinTheLimit) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(narrowFromDeviceString(c.in, c.limit), c.out);
-    }
-}
-
-TEST(DecimalIntegerTest, AcceptsWholeDecimalIntegersOnly) {
-    struct Case {
-        const char* text;
-        bool ok;
-        int value;
-    };
-    const Case cases[] = {
-        {"0", true, 0},    {"03", true, 3},          {" 300 ", true, 300},
-        {"-1", true, -1},  {"+7", true, 7},          {"2147483647", true, 2147483647},
-        {"", false, 0},    {" ", false, 0},          {"-", false, 0},
-        {"abc", false, 0}, {"1a", false, 0},         {"0x10", false, 0},
-        {"1 2", false, 0}, {"2147483648", false, 0}, {"99999999999999999999", false, 0},
-    };
-    for (const Case& c : cases) {
-        int value = 0;
-        EXPECT_EQ(parseDecimalInteger(c.text, value), c.ok) << '"' << c.text << '"';
-        if (c.ok) {
-            EXPECT_EQ(value, c.value) << c.text;
-        }
     }
 }
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "form_fixture.h"
+#include "fakes/temp_folder.h"
 #include "hotkeys/ini_file.h"
 
 namespace sorvane::test {
