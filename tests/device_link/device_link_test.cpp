@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "form/form_fixture.h"
 #include "device/linux/hidraw_access.h"
 #include "device_linux/sysfs_fixture.h"
+#include "form/form_fixture.h"
 
 namespace sorvane::test {
 namespace {

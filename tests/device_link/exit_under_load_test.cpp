@@ -17,10 +17,10 @@
 #include <set>
 #include <thread>
 
-#include "form/form_fixture.h"
 #include "device/linux/hidraw_access.h"
 #include "device_linux/blocked_in_poll.h"
 #include "device_linux/sysfs_fixture.h"
+#include "form/form_fixture.h"
 
 namespace sorvane::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "form/form_fixture.h"
 #include "device/windows/win32_hid_access.h"
+#include "form/form_fixture.h"
 
 namespace sorvane::test {
 namespace {

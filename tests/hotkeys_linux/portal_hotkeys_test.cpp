@@ -14,8 +14,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "form/form_fixture.h"
 #include "device/linux/hidraw_access.h"
+#include "form/form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/linux/portal_hotkeys.h"
 #include "tests/device_linux/sysfs_fixture.h"

@@ -9,9 +9,9 @@
 #include <QWidget>
 #include <string>
 
-#include "form/form_fixture.h"  // TempFolder
 #include "fakes/fake_hid.h"
 #include "fakes/fake_services.h"
+#include "form/form_fixture.h"  // TempFolder
 #include "form/main.h"
 #include "ui/linux/main_window.h"
 #include "ui/linux/qt_view.h"
