@@ -44,6 +44,7 @@ xfce-*)
 xsm) need xsm iceauth trayer ;;
 esac
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 work=$(mktemp -d /tmp/sorvane-session-XXXXXX)
 pids=()
 cleanup() {
@@ -65,7 +66,6 @@ fail() {
     done
     exit 1
 }
-source "$(dirname "${BASH_SOURCE[0]}")/../support/process_waits.sh"
 
 # A home and settings of its own: nothing of the user's desktop reaches the session.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
@@ -124,20 +124,12 @@ no_question() {
 
 # The switch, played by fake_switch: every report Sorvane writes to it is a line of
 # $work/switch.out.
-"$fake_switch" "$work/switch.ready" >"$work/switch.out" 2>"$work/switch.log" &
-pids+=("$!")
-wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
-switch_root=$(cat "$work/switch.ready")
+start_switch "$fake_switch"
 export SORVANE_TEST_SYS_ROOT=$switch_root/sys SORVANE_TEST_DEV_ROOT=$switch_root/dev
-received() { grep -qx "$1" "$work/switch.out"; }
 connected() { received "03 00 00 00 00"; }
 
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+start_xvfb
+export DISPLAY=$display
 
 # --- Xfce ---------------------------------------------------------------------------------
 

@@ -13,33 +13,10 @@ set -uo pipefail
 sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 fake_notifications=${6:-}
 
-work=$(mktemp -d /tmp/sorvane-program-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-[ -n "${KEEP:-}" ] && trap "echo kept $work" EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-source "$(dirname "${BASH_SOURCE[0]}")/../support/process_waits.sh"
-
-# A copy of its own, so its settings file is made beside it in the work folder.
-sorvane=$work/sorvane
-cp "$sorvane_built" "$sorvane"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent  # the tray over XEmbed only
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
+sandbox_program program "$sorvane_built"
+start_xvfb
+export DISPLAY=$display
 trayer --edge top --align right --widthtype request --height 32 --SetDockType false \
     --transparent false >/dev/null 2>&1 &
 trayer=$!
@@ -88,18 +65,11 @@ answer_question() {
 }
 question_count() { xdotool search --onlyvisible --name '^Sorvane$' 2>/dev/null | wc -l; }
 
-# The switch, played by fake_switch: every report the program writes to it is a line of
-# $work/switch.out. Points the program at its fixture tree.
-start_switch() {
-    rm -f "$work/switch.ready"  # a switch started before left its own
-    "$fake_switch" "$work/switch.ready" "$@" >"$work/switch.out" 2>"$work/switch.err" &
-    pids+=("$!")
-    wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
-    local root
-    root=$(cat "$work/switch.ready")
-    export SORVANE_TEST_SYS_ROOT=$root/sys SORVANE_TEST_DEV_ROOT=$root/dev
+# The switch, played by fake_switch; the program is pointed at its fixture tree.
+start_fake_switch() {
+    start_switch "$fake_switch" "$@"
+    export SORVANE_TEST_SYS_ROOT=$switch_root/sys SORVANE_TEST_DEV_ROOT=$switch_root/dev
 }
-received() { grep -qx "$1" "$work/switch.out"; }
 # `sorvane switch ...` as a desktop shortcut would start it: no display at all.
 switch_command() {
     env -u DISPLAY -u WAYLAND_DISPLAY "$sorvane" switch "$@" >"$work/cmd.out" 2>"$work/cmd.err"
@@ -139,7 +109,7 @@ case $scenario in
 wayland-portal)
     # The hotkeys are bound through the portal, not grabbed, and a press switches after the
     # hotkey's wait.
-    start_switch
+    start_fake_switch
     start_private_bus
     "$fake_portal" normal >"$work/portal.out" 2>"$work/portal.err" &
     pids+=("$!")
@@ -170,7 +140,7 @@ wayland-no-portal)
     [ "$(grep -c . "$work/stderr")" -eq 1 ] || fail "printed: $(cat "$work/stderr")"
     ;;
 switch-command)
-    start_switch
+    start_fake_switch
     note "each target, the first after its half-second wait"
     begin=$(date +%s%N)
     switch_command kvm
@@ -212,14 +182,14 @@ switch-failures)
     rc=$?
     said_once 1 "not plugged in"
     note "a node that cannot be opened (a folder, for root too)"
-    start_switch node-folder
+    start_fake_switch node-folder
     switch_command kvm --now
     rc=$?
     said_once 1 "plugged in, but it could not be opened"
     kill "${pids[-1]}"
     wait "${pids[-1]}"
     note "a node this user may not open"
-    start_switch
+    start_fake_switch
     if [ "$(id -u)" -eq 0 ]; then
         # Root may open anything: ask as a user without rights to the node.
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -236,7 +206,7 @@ switch-failures)
 switch-beside-tray)
     # A running copy holds the switch open and the single-copy guard; the command disturbs
     # neither, and the running copy's link keeps working.
-    start_switch
+    start_fake_switch
     start
     wait_for 10 received "03 00 00 00 00" || fail "the running copy did not connect"
     switch_command kvm --now
@@ -336,7 +306,7 @@ except OSError as e:
     ;;
 status)
     note "the switch usable"
-    start_switch
+    start_fake_switch
     env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>"$work/cmd.err"
     rc=$?
     [ $rc -eq 0 ] || fail "status exit code $rc: $(cat "$work/cmd.out" "$work/cmd.err")"
@@ -441,7 +411,7 @@ close-request)
     ;;
 tray-host-restart)
     # The tray host crashes and a new one starts: the icon docks in it by itself and works.
-    start_switch
+    start_fake_switch
     start
     wait_for 10 received "03 00 00 00 00" || fail "the program did not connect"
     kill -KILL "$trayer"
@@ -494,7 +464,7 @@ not-permitted)
     "$fake_notifications" >"$work/notes.out" 2>&1 &
     pids+=("$!")
     wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
-    start_switch
+    start_fake_switch
     if [ "$(id -u)" -eq 0 ]; then
         as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         # The other user's own runtime folder, and the bus and the display let it in.

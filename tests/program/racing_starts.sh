@@ -10,38 +10,11 @@
 set -uo pipefail
 sorvane_built=$1 probe=$2 rounds=${3:-100} copies=${4:-4}
 
-work=$(mktemp -d /tmp/sorvane-racing-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
+sandbox_program racing "$sorvane_built"
+start_xvfb
+export DISPLAY=$display
 
-sorvane=$work/sorvane
-cp "$sorvane_built" "$sorvane"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(cat "$work/display")
-
-alive() { kill -0 "$1" 2>/dev/null; }
-# Polls a command every 20 ms for up to $1 seconds.
-wait_for() {
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 50))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.02; done
-    return 1
-}
 hotkey_is() { [ "$("$probe" grab 1)" = "$1" ]; }
 ended_count() {
     local pid count=0

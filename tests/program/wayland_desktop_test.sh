@@ -34,6 +34,7 @@ skip() {
 "$(dirname "$0")/../../tools/waylandlab-roots.sh" --ready "$desktop" ||
     skip "no finished $desktop root at $root (tools/waylandlab-roots.sh $lab $desktop builds it)"
 
+source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 work=$(mktemp -d /tmp/sorvane-wayland-XXXXXX)
 pids=()
 cleanup() {
@@ -49,7 +50,6 @@ fail() {
     cat "$work/stderr" >&2
     exit 1
 }
-source "$(dirname "${BASH_SOURCE[0]}")/../support/process_waits.sh"
 
 # What the root needs to know Sorvane: its desktop entry under its app id, and a program of
 # the name its Exec line gives on the root's PATH, or GLib finds no app info for the id and
@@ -95,15 +95,8 @@ dbus-monitor --address "unix:path=$bus" "interface='org.freedesktop.portal.Globa
     >"$work/bus.log" 2>&1 &
 pids+=("$!")
 
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-
-"$fake_switch" "$work/switch.ready" >"$work/switch.out" 2>"$work/switch.err" &
-pids+=("$!")
-wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
-switch_root=$(cat "$work/switch.ready")
+start_xvfb
+start_switch "$fake_switch"
 received_count() { grep -c "^$1\$" "$work/switch.out"; }
 
 # On KDE another program holds Ctrl+Alt+3, which Sorvane asks for its All hotkey: KDE then
