@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/exit_codes.h"
+
 namespace sorvane {
 
 enum class CommandKind {
@@ -33,9 +35,5 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text, ending in a line feed.
 std::string usageText();
-
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
 
 }  // namespace sorvane

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-namespace sorvane {
+#include "app/exit_codes.h"
 
-inline constexpr int kExitFailure = 1;
+namespace sorvane {
 
 // Runs `run`; returns 0 when it returns. When it throws, `showError` gets the error's text
 // (or a general one for something that is not a std::exception) and the result is

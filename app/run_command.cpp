@@ -49,7 +49,7 @@ int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, s
                 return kExitOk;
             }
             err << failureText(result, hid.nodeForUser(path)) << '\n';
-            return kExitFailed;
+            return kExitFailure;
         }
         case CommandKind::RunTray:
         case CommandKind::Status:

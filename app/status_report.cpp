@@ -76,7 +76,7 @@ int printStatus(const StatusFacts& facts, IHidAccess& hid, std::ostream& out) {
     }
     out << "Settings: " << facts.settingsPath << '\n';
     out << "  " << facts.settingsValues << '\n';
-    return usable ? kExitOk : kExitFailed;
+    return usable ? kExitOk : kExitFailure;
 }
 
 }  // namespace sorvane
