@@ -19,7 +19,7 @@ status=0
 if [ "$cycles" -gt 0 ]; then
     echo "=== device link: $cycles unplug/replug cycles in the usb lab"
     # The emulated guest needs about 2 s a cycle.
-    nice -n 10 tests/device_linux/run-usblab.sh "$lab" build/tests/link_soak/link_usblab_soak \
+    nice -n 10 tests/support/run-usblab.sh "$lab" build/tests/link_soak/link_usblab_soak \
         $((cycles * 5 + 120)) "$cycles" || status=1
 fi
 if [ "$rounds" -gt 0 ]; then

@@ -2,21 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs in the usb lab's guest (busybox sh), in Wine mode: starts the probe under Wine,
 # unplugs and plugs the switch when it asks for it, and checks the device side's log.
-#   run-lab.sh --wine usblab-wine.sh device_windows_usblab_probe.exe
-out=/tmp/probe.out
-: >"$out"
-( lab-wine ./device_windows_usblab_probe.exe; echo "PROBE-EXIT $?" ) 2>&1 | tee "$out" &
-
-# Waits for a line of the probe (or for its end) for at most 180 s.
-wait_for() {
-    i=0
-    while ! grep -q "^$1" "$out"; do
-        grep -q '^PROBE-EXIT' "$out" && return 1
-        [ $i -ge 1800 ] && { echo "usblab-wine: no $1 from the probe" >&2; return 1; }
-        usleep 100000
-        i=$((i + 1))
-    done
-}
+#   run-usblab.sh --wine LAB_DIR usblab-wine.sh device_windows_usblab_probe.exe
+. ./usblab_guest_waits.sh
+start_probe device_windows_usblab_probe.exe
 
 failed=0
 if wait_for READY-FOR-UNPLUG; then
@@ -29,9 +17,7 @@ if wait_for READY-FOR-PLUG; then
     lab-plug || failed=1
     echo "=== plugged again: $(lab-gadget node)"
 fi
-wait_for PROBE-EXIT
-wait
-rc=$(sed -n 's/^PROBE-EXIT //p' "$out")
+wait_for_probe_exit
 
 echo "--- device side (/run/switchsim.log)"
 cat /run/switchsim.log
