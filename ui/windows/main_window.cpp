@@ -132,6 +132,18 @@ HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, in
                     std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
 }
 
+// The fonts of one density go together: made in applyDpi, deleted once no control uses them.
+void deleteFonts(HFONT smallFont, HFONT largeFont, const std::vector<HFONT>& narrowed) {
+    for (HFONT font : narrowed) {
+        DeleteObject(font);
+    }
+    for (HFONT font : {smallFont, largeFont}) {
+        if (font) {
+            DeleteObject(font);
+        }
+    }
+}
+
 struct ClassSpec {
     const wchar_t* className;
     DWORD style;
@@ -192,15 +204,7 @@ MainWindow::~MainWindow() {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
-    for (HFONT font : narrowedFonts_) {
-        DeleteObject(font);
-    }
-    if (smallFont_) {
-        DeleteObject(smallFont_);
-    }
-    if (largeFont_) {
-        DeleteObject(largeFont_);
-    }
+    deleteFonts(smallFont_, largeFont_, narrowedFonts_);
 }
 
 void MainWindow::createControls() {
@@ -308,15 +312,7 @@ void MainWindow::applyDpi(int dpi) {
         SetWindowPos(window_, nullptr, 0, 0, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
-    for (HFONT font : oldNarrowed) {
-        DeleteObject(font);
-    }
-    if (oldSmall) {
-        DeleteObject(oldSmall);
-    }
-    if (oldLarge) {
-        DeleteObject(oldLarge);
-    }
+    deleteFonts(oldSmall, oldLarge, oldNarrowed);
 }
 
 HWND MainWindow::control(Control which) const {
