@@ -73,6 +73,11 @@ std::span<const ControlPlace> mainWindowLayout() {
     return kLayout;
 }
 
+bool inTabOrder(const ControlPlace& place) {
+    const bool focusable = place.kind == ControlKind::Button || place.kind == ControlKind::DigitBox;
+    return focusable && !place.hidden && !place.inGroup;
+}
+
 const ControlPlace* placeOf(Control control) {
     for (const ControlPlace& place : kLayout) {
         if (place.control == control) {

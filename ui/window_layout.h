@@ -44,6 +44,10 @@ struct ControlPlace {
 
 std::span<const ControlPlace> mainWindowLayout();
 
+// Whether Tab reaches the control on the window: the buttons and digit boxes that are shown,
+// in the order of the table. The hidden ones and the panel's are never reached.
+bool inTabOrder(const ControlPlace& place);
+
 // The entry of one of the form's controls (every control has one), or null.
 const ControlPlace* placeOf(Control control);
 

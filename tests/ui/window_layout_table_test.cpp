@@ -107,9 +107,7 @@ TEST(WindowLayoutTable, TheGroupComesBeforeItsControlsAndTheFocusOrderStartsAtEx
         if (place.inGroup) {
             EXPECT_TRUE(groupMade) << place.name;
         }
-        const bool tabStop =
-            place.kind == ControlKind::Button || place.kind == ControlKind::DigitBox;
-        if (tabStop && !place.hidden && !place.inGroup) {
+        if (inTabOrder(place)) {
             tabOrder.push_back(place.name);
         }
     }

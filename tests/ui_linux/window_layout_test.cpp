@@ -107,12 +107,10 @@ TEST_F(WindowLayoutTest, TabWalksTheControlsInOrderStartingAtExit) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
 
-    // The table's visible buttons and boxes in its order, and round to the first again.
+    // The table's tab order, and round to the first again.
     QStringList expected;
     for (const ControlPlace& place : mainWindowLayout()) {
-        const bool tabStop =
-            place.kind == ControlKind::Button || place.kind == ControlKind::DigitBox;
-        if (tabStop && !place.hidden && !place.inGroup) {
+        if (inTabOrder(place)) {
             expected << QString::fromLatin1(place.name);
         }
     }

@@ -187,12 +187,10 @@ TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) 
 
 TEST(MainWindowLayout, TabMovesThroughTheVisibleControlsInTheirOrder) {
     MainWindow window;
-    // The table's visible buttons and boxes in its order, and round to the first again.
+    // The table's tab order, and round to the first again.
     std::vector<const char*> order;
     for (const ControlPlace& place : mainWindowLayout()) {
-        const bool tabStop =
-            place.kind == ControlKind::Button || place.kind == ControlKind::DigitBox;
-        if (tabStop && !place.hidden && !place.inGroup) {
+        if (inTabOrder(place)) {
             order.push_back(place.name);
         }
     }

@@ -138,9 +138,7 @@ MainWindow::MainWindow() {
         } else if (where.kind == ControlKind::Memo) {
             memo_ = static_cast<QPlainTextEdit*>(widget);
         }
-        const bool tabStop =
-            where.kind == ControlKind::Button || where.kind == ControlKind::DigitBox;
-        if (tabStop && !where.hidden && !where.inGroup) {
+        if (inTabOrder(where)) {
             if (previousTabStop) {
                 setTabOrder(previousTabStop, widget);
             }
