@@ -14,44 +14,27 @@ Win32Timer::~Win32Timer() {
     }
 }
 
-void Win32Timer::setIntervalMs(int ms) {
-    if (ms == intervalMs_) {
-        return;
-    }
-    intervalMs_ = ms;
-    apply();
+void Win32Timer::runEvery(int ms) {
+    // Setting the same timer again restarts its count.
+    running_ = SetTimer(window_, id_, static_cast<UINT>(ms), nullptr) != 0;
 }
 
-void Win32Timer::setEnabled(bool enabled) {
-    if (enabled == enabled_) {
-        return;
-    }
-    enabled_ = enabled;
-    apply();
-}
-
-void Win32Timer::tickSoon() {
-    if (!enabled_ || intervalMs_ <= 0 || soon_) {
-        return;
-    }
-    // Setting the same timer again replaces its interval; the shortest one Windows has
-    // (USER_TIMER_MINIMUM) is taken for anything shorter.
-    // Should that fail, the regular tick stays.
-    if (SetTimer(window_, id_, 0, nullptr) != 0) {
-        running_ = true;
-        soon_ = true;
-    }
-}
-
-void Win32Timer::apply() {
-    soon_ = false;
-    if (enabled_ && intervalMs_ > 0) {
-        // Setting the same timer again restarts its count.
-        running_ = SetTimer(window_, id_, static_cast<UINT>(intervalMs_), nullptr) != 0;
-    } else if (running_) {
+void Win32Timer::stop() {
+    if (running_) {
         KillTimer(window_, id_);
         running_ = false;
     }
+}
+
+bool Win32Timer::fireSoon() {
+    // Setting the same timer again replaces its interval; the shortest one Windows has
+    // (USER_TIMER_MINIMUM) is taken for anything shorter.
+    // Should that fail, the regular tick stays.
+    if (SetTimer(window_, id_, 0, nullptr) == 0) {
+        return false;
+    }
+    running_ = true;
+    return true;
 }
 
 bool Win32Timer::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
@@ -59,10 +42,7 @@ bool Win32Timer::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& res
         return false;
     }
     result = 0;
-    if (soon_) {
-        // Back to the regular interval, counted from this tick.
-        apply();
-    }
+    tickArrived();
     // A tick already queued when the timer was stopped is dropped.
     if (running_ && onTick_) {
         onTick_();

@@ -7,35 +7,27 @@
 
 #include <functional>
 
-#include "base/platform_services.h"
+#include "base/timer_state.h"
 
 namespace sorvane::win32 {
 
-class Win32Timer final : public ITimer {
+class Win32Timer final : public TimerState {
 public:
     Win32Timer(HWND window, UINT_PTR id, std::function<void()> onTick);
     ~Win32Timer() override;
-    Win32Timer(const Win32Timer&) = delete;
-    Win32Timer& operator=(const Win32Timer&) = delete;
-
-    void setIntervalMs(int ms) override;
-    void setEnabled(bool enabled) override;
-    bool enabled() const override { return enabled_; }
-    void tickSoon() override;
 
     // The window's WM_TIMER for this timer; true when taken.
     bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 private:
-    void apply();
+    void runEvery(int ms) override;
+    void stop() override;
+    bool fireSoon() override;
 
     HWND window_;
     UINT_PTR id_;
     std::function<void()> onTick_;
-    int intervalMs_ = 0;
-    bool enabled_ = false;
     bool running_ = false;
-    bool soon_ = false;  // the timer runs with the shortest interval for one tick
 };
 
 }  // namespace sorvane::win32

@@ -23,6 +23,7 @@
 
 #include "pixel_checks.h"
 #include "tray_host.h"
+#include "ui/window_layout.h"
 #include "view_fixture.h"
 
 namespace sorvane::test {
@@ -215,7 +216,7 @@ TEST_F(DesktopTest, ShownWindowHasItsClientSizeOnScreenAndRefusesTheWindowManage
             return shot.pixelColor(1, shot.height() - 2) == QColor(0xC0, 0xC0, 0xC0);
         },
         kWaitMs));
-    EXPECT_EQ(shot.size(), QSize(255, 151));
+    EXPECT_EQ(shot.size(), QSize(kClientWidth, kClientHeight));
     saveScreenshot(shot, "window.png");
 
     CloseEventSpy spy;

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "recorded_events.h"
 #include "tests/support/icon_contrast.h"
+#include "tests/ui/recorded_events.h"
 #include "ui/windows/icon_resources.h"
 #include "ui/windows/win32_view.h"
 

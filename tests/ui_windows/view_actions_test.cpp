@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recorded_events.h"
+#include "tests/ui/recorded_events.h"
 #include "ui/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 

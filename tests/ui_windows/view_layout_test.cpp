@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_layout.h"
 #include "ui/windows/main_window.h"
+#include "ui/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {
@@ -56,8 +58,8 @@ TEST(MainWindowLayout, TheWindowIsAFixedSilverWindowWithoutBorderIconsHiddenAtSt
     EXPECT_FALSE(IsWindowVisible(w));
     RECT client{};
     GetClientRect(w, &client);
-    EXPECT_EQ(client.right, 255);
-    EXPECT_EQ(client.bottom, 151);
+    EXPECT_EQ(client.right, kClientWidth);
+    EXPECT_EQ(client.bottom, kClientHeight);
     const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_FALSE(style & (WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
@@ -68,66 +70,49 @@ TEST(MainWindowLayout, TheWindowIsAFixedSilverWindowWithoutBorderIconsHiddenAtSt
     EXPECT_EQ(brush.lbColor, RGB(192, 192, 192));
 }
 
-struct Expected {
-    const char* name;
-    const wchar_t* windowClass;
-    Box place;
-    const wchar_t* caption;  // null: not checked (the boxes)
-    int fontHeight;
-    bool visibleStyle;
-};
+const wchar_t* windowClassOf(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Button:
+        case ControlKind::Group:
+            return L"Button";
+        case ControlKind::Label:
+            return L"Static";
+        case ControlKind::DigitBox:
+            return L"ComboBox";
+        case ControlKind::Field:
+        case ControlKind::Memo:
+            return L"Edit";
+    }
+    return L"";
+}
 
 TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
     MainWindow window;
-    const Expected table[] = {
-        {"Button_KVM", L"Button", {3, 8, 91, 25}, L"KVM Switch", -11, true},
-        {"Label12", L"Static", {100, 12, 71, 16}, L" ctrl + alt +", -13, true},
-        {"KVMHotKeyBox", L"ComboBox", {177, 8, 73, 21}, nullptr, -11, true},
-        {"Button_OTP", L"Button", {3, 39, 90, 25}, L"Audio Switch", -11, true},
-        {"Label3", L"Static", {99, 43, 71, 16}, L" ctrl + alt +", -13, true},
-        {"PC1HotKeyBox", L"ComboBox", {176, 40, 73, 21}, nullptr, -11, true},
-        {"Button_All", L"Button", {3, 70, 90, 25}, L"All Switch", -11, true},
-        {"Label5", L"Static", {99, 72, 71, 16}, L" ctrl + alt +", -13, true},
-        {"PC2HotKeyBox", L"ComboBox", {176, 71, 73, 21}, nullptr, -11, true},
-        {"SettingExit", L"Button", {176, 122, 73, 21}, L"Exit", -13, true},
-        {"Button3", L"Button", {8, 199, 90, 25}, L"PC 3", -11, false},
-        {"Button4", L"Button", {8, 230, 90, 25}, L"PC 4", -11, false},
-        {"PC3HotKeyBox", L"ComboBox", {181, 198, 73, 21}, nullptr, -11, false},
-        {"PC4HotKeyBox", L"ComboBox", {181, 229, 73, 21}, nullptr, -11, false},
-        {"HIDEcho", L"Button", {182, 288, 75, 25}, L"Get Echo", -11, false},
-        {"GroupBox1", L"Button", {296, 0, 357, 341}, L"SDK", -11, false},
-        // Inside the group box.
-        {"Label1", L"Static", {16, 20, 162, 13}, L"USB HID VID:0x2101 PID:0x0231", -11, true},
-        {"HIDStart", L"Button", {279, 9, 75, 25}, L"Start", -11, true},
-        {"Memo1", L"Edit", {4, 40, 349, 258}, L"", -11, true},
-        {"Edit2", L"Edit", {4, 304, 49, 21}, L"03", -11, true},
-        {"Edit3", L"Edit", {56, 304, 49, 21}, L"0", -11, true},
-        {"Edit4", L"Edit", {108, 304, 49, 21}, L"0", -11, true},
-        {"Edit5", L"Edit", {160, 304, 49, 21}, L"0", -11, true},
-        {"Edit6", L"Edit", {212, 304, 49, 21}, L"0", -11, true},
-        {"Label2", L"Static", {264, 312, 26, 13}, L"(Dec)", -11, true},
-        {"HIDWrite", L"Button", {292, 304, 61, 25}, L"Write", -11, true},
-    };
     std::wstring drawnFace;  // the face GDI gave the first caption
-    for (const Expected& e : table) {
+    for (const ControlPlace& e : mainWindowLayout()) {
         SCOPED_TRACE(e.name);
         HWND control = window.controlNamed(e.name);
         ASSERT_NE(control, nullptr);
-        EXPECT_EQ(classOf(control), e.windowClass);
-        EXPECT_EQ(placeOf(control), e.place);
+        EXPECT_EQ(classOf(control), windowClassOf(e.kind));
+        EXPECT_EQ(placeOf(control), (Box{e.left, e.top, e.width, e.height}));
+        EXPECT_EQ(GetParent(control),
+                  e.inGroup ? window.controlNamed("GroupBox1") : window.handle());
+        const std::wstring caption = wideFromNarrow(e.caption ? e.caption : "");
         if (e.caption) {
-            EXPECT_EQ(textOf(control), e.caption);
+            EXPECT_EQ(textOf(control), caption);
         }
         const LOGFONTW font = fontOf(control);
-        EXPECT_EQ(font.lfHeight, e.fontHeight);
+        EXPECT_EQ(font.lfHeight, -fontPixels(e.font));
         EXPECT_EQ(font.lfWeight, FW_BOLD);
         // A caption fits its control, in a narrower face where the face is wide.
-        if (e.caption && e.windowClass != std::wstring(L"Edit") && *e.caption) {
+        if ((e.kind == ControlKind::Button || e.kind == ControlKind::Label ||
+             e.kind == ControlKind::Group) &&
+            !caption.empty()) {
             HDC dc = GetDC(control);
             HGDIOBJ old =
                 SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
             SIZE extent{};
-            GetTextExtentPoint32W(dc, e.caption, static_cast<int>(wcslen(e.caption)), &extent);
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
             // Drawn in outlines, in the face asked for (a narrowed one too).
             TEXTMETRICW metrics{};
             GetTextMetricsW(dc, &metrics);
@@ -140,14 +125,13 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
             EXPECT_EQ(std::wstring(face), drawnFace) << "a narrowed font went to another face";
             SelectObject(dc, old);
             ReleaseDC(control, dc);
-            if (e.place.width >= 60) {
-                EXPECT_LE(extent.cx, e.place.width) << "the caption is cut off";
+            if (e.width >= 60) {
+                EXPECT_LE(extent.cx, e.width) << "the caption is cut off";
             }
         }
-        EXPECT_EQ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0, e.visibleStyle);
+        // The panel's controls are not hidden themselves, but their group is.
+        EXPECT_EQ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0, !e.hidden);
     }
-    // The panel's controls live in the hidden group box.
-    EXPECT_EQ(GetParent(window.controlNamed("Memo1")), window.controlNamed("GroupBox1"));
 }
 
 // Silver as the window was drawn; with high contrast on, the system's colours, which the
@@ -184,10 +168,12 @@ TEST(MainWindowLayout, TheLogIsAMultiLineReadOnlyFieldOutOfTheTabOrder) {
 
 TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) {
     MainWindow window;
-    for (const char* name :
-         {"KVMHotKeyBox", "PC1HotKeyBox", "PC2HotKeyBox", "PC3HotKeyBox", "PC4HotKeyBox"}) {
-        SCOPED_TRACE(name);
-        HWND box = window.controlNamed(name);
+    for (const ControlPlace& place : mainWindowLayout()) {
+        if (place.kind != ControlKind::DigitBox) {
+            continue;
+        }
+        SCOPED_TRACE(place.name);
+        HWND box = window.controlNamed(place.name);
         EXPECT_EQ(GetWindowLongPtrW(box, GWL_STYLE) & 3, CBS_DROPDOWNLIST);
         ASSERT_EQ(SendMessageW(box, CB_GETCOUNT, 0, 0), 10);
         for (int i = 0; i < 10; ++i) {
@@ -201,8 +187,15 @@ TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) 
 
 TEST(MainWindowLayout, TabMovesThroughTheVisibleControlsInTheirOrder) {
     MainWindow window;
-    const char* order[] = {"SettingExit", "PC1HotKeyBox", "PC2HotKeyBox", "Button_OTP",
-                           "Button_All",  "Button_KVM",   "KVMHotKeyBox", "SettingExit"};
+    // The table's tab order, and round to the first again.
+    std::vector<const char*> order;
+    for (const ControlPlace& place : mainWindowLayout()) {
+        if (inTabOrder(place)) {
+            order.push_back(place.name);
+        }
+    }
+    ASSERT_FALSE(order.empty());
+    order.push_back(order.front());
     ShowWindow(window.handle(), SW_SHOWNA);
     HWND at = window.controlNamed(order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i) {
@@ -212,27 +205,31 @@ TEST(MainWindowLayout, TabMovesThroughTheVisibleControlsInTheirOrder) {
     ShowWindow(window.handle(), SW_HIDE);
 }
 
-TEST(MainWindowLayout, At150PercentEverythingIsScaled) {
-    MainWindow window(nullptr, 144);
-    RECT client{};
-    GetClientRect(window.handle(), &client);
-    EXPECT_EQ(client.right, 383);  // 255 * 1.5, rounded
-    EXPECT_EQ(client.bottom, 227);
-    EXPECT_EQ(placeOf(window.controlNamed("Button_KVM")), (Box{5, 12, 137, 38}));
-    EXPECT_EQ(placeOf(window.controlNamed("SettingExit")), (Box{264, 183, 110, 32}));
-    EXPECT_EQ(placeOf(window.controlNamed("KVMHotKeyBox")).width, 110);
-    EXPECT_EQ(fontOf(window.controlNamed("Button_KVM")).lfHeight, -17);
-    EXPECT_EQ(fontOf(window.controlNamed("Label12")).lfHeight, -20);
-}
-
-TEST(MainWindowLayout, At200PercentEverythingIsTwiceAsLarge) {
-    MainWindow window(nullptr, 192);
-    RECT client{};
-    GetClientRect(window.handle(), &client);
-    EXPECT_EQ(client.right, 510);
-    EXPECT_EQ(client.bottom, 302);
-    EXPECT_EQ(placeOf(window.controlNamed("Button_OTP")), (Box{6, 78, 180, 50}));
-    EXPECT_EQ(fontOf(window.controlNamed("SettingExit")).lfHeight, -26);
+// At 150 % and 200 %: every length of the table and the fonts scaled, rounded to the nearest
+// pixel (halves away from zero). A closed drop-down list's height follows its font, not the
+// table, so only its place and width are held to it.
+TEST(MainWindowLayout, AtHigherDensitiesEverythingIsScaled) {
+    for (const int dpi : {144, 192}) {
+        SCOPED_TRACE(dpi);
+        const auto at = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+        MainWindow window(nullptr, dpi);
+        RECT client{};
+        GetClientRect(window.handle(), &client);
+        EXPECT_EQ(client.right, at(kClientWidth));
+        EXPECT_EQ(client.bottom, at(kClientHeight));
+        for (const ControlPlace& e : mainWindowLayout()) {
+            SCOPED_TRACE(e.name);
+            HWND control = window.controlNamed(e.name);
+            const Box scaled{at(e.left), at(e.top), at(e.width), at(e.height)};
+            Box actual = placeOf(control);
+            if (e.kind == ControlKind::DigitBox) {
+                actual.height = scaled.height;
+            }
+            EXPECT_EQ(actual, scaled);
+            // Narrowed captions keep their height.
+            EXPECT_EQ(fontOf(control).lfHeight, -at(fontPixels(e.font)));
+        }
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window: a small fixed window, hidden until the user asks for it, with the switch
 // buttons and the hotkey digit boxes, plus the controls of the diagnostic panel, which exist and
-// work but are never shown. It only builds and places the controls; wiring them to the form is
-// the view's job.
+// work but are never shown. It only builds and places the controls, as the core's layout table
+// has them; wiring them to the form is the view's job.
 #pragma once
 
 #include <QWidget>
@@ -16,13 +16,6 @@ class QCloseEvent;
 class QPlainTextEdit;
 
 namespace sorvane::qt {
-
-// The text a control starts with, for the controls whose text the form reads (the Start/Stop
-// control and the five byte fields); null for the others.
-const char* startingText(Control control);
-
-inline constexpr int kClientWidth = 255;
-inline constexpr int kClientHeight = 151;
 
 class MainWindow final : public QWidget {
 public:
@@ -44,9 +37,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildVisibleControls();
-    void buildHiddenControls();
-    void buildDiagnosticPanel();
     void setControl(Control control, QWidget* widget);
 
     static constexpr std::size_t kControlCount = static_cast<std::size_t>(Control::Edit6) + 1;

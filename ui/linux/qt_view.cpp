@@ -15,8 +15,10 @@
 #include <QTextCursor>
 
 #include "ui/click_gate.h"
+#include "ui/control_actions.h"
 #include "ui/linux/main_window.h"
 #include "ui/linux/tray_icon.h"
+#include "ui/window_layout.h"
 
 namespace sorvane::qt {
 
@@ -98,34 +100,25 @@ void QtView::connectTray() {
 
 void QtView::connectWindow() {
     QWidget* context = window_.get();
-    const auto forwardClick = [this, context](Control button, void (IViewEvents::*handler)()) {
-        QObject::connect(static_cast<QAbstractButton*>(window_->control(button)),
-                         &QAbstractButton::clicked, context, [this, handler] {
-                             if (form_) {
-                                 (form_->*handler)();
-                             }
-                         });
-    };
-    forwardClick(Control::Button_KVM, &IViewEvents::Button_KVMClick);
-    forwardClick(Control::Button_OTP, &IViewEvents::Button_OTPClick);
-    forwardClick(Control::Button_All, &IViewEvents::Button_AllClick);
-    forwardClick(Control::Button3, &IViewEvents::Button3Click);
-    forwardClick(Control::Button4, &IViewEvents::Button4Click);
-    forwardClick(Control::SettingExit, &IViewEvents::SettingExitClick);
-    forwardClick(Control::HIDStart, &IViewEvents::HIDStartClick);
-    forwardClick(Control::HIDWrite, &IViewEvents::HIDWriteClick);
-    forwardClick(Control::HIDEcho, &IViewEvents::HIDEchoClick);
-
-    // Only the user's pick runs the change handler: `activated` is not emitted when the form
-    // sets the selection itself.
-    for (const Control box : {Control::KVMHotKeyBox, Control::PC1HotKeyBox, Control::PC2HotKeyBox,
-                              Control::PC3HotKeyBox, Control::PC4HotKeyBox}) {
-        QObject::connect(static_cast<QComboBox*>(window_->control(box)), &QComboBox::activated,
-                         context, [this, box] {
-                             if (form_) {
-                                 form_->PC1HotKeyBoxChange(box);
-                             }
-                         });
+    for (const ControlPlace& place : mainWindowLayout()) {
+        if (!place.control) {
+            continue;
+        }
+        const Control control = *place.control;
+        const auto forward = [this, control] {
+            if (form_) {
+                forwardUserAction(*form_, control);
+            }
+        };
+        if (place.kind == ControlKind::Button) {
+            QObject::connect(static_cast<QAbstractButton*>(window_->control(control)),
+                             &QAbstractButton::clicked, context, forward);
+        } else if (place.kind == ControlKind::DigitBox) {
+            // Only the user's pick runs the change handler: `activated` is not emitted when the
+            // form sets the selection itself.
+            QObject::connect(static_cast<QComboBox*>(window_->control(control)),
+                             &QComboBox::activated, context, forward);
+        }
     }
 
     window_->setCloseRequestHandler([this] { return form_ && form_->WMClose(); });
@@ -136,8 +129,9 @@ std::string QtView::text(Control control) const {
         if (const auto pending = pendingTexts_.find(control); pending != pendingTexts_.end()) {
             return pending->second;
         }
-        if (const char* starting = startingText(control)) {
-            return starting;
+        // Before the window is made, a control holds the text it starts with.
+        if (const ControlPlace* place = placeOf(control); place && place->caption) {
+            return place->caption;
         }
     }
     QWidget* widget = const_cast<QtView*>(this)->window().control(control);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ui/windows/dpi_scale.h"
+#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 
@@ -25,6 +26,11 @@ constexpr DWORD kWindowExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // at creation also holds the opened list.
 constexpr int kComboFrame = 6;
 constexpr int kComboListHeight = 160;
+
+// Each control's WM_COMMAND identifier is this plus its place in the layout. They start above
+// the dialog manager's IDOK and IDCANCEL, so that Enter and Escape in the window never read as
+// a click on a control.
+constexpr int kFirstCommandId = 100;
 
 HBRUSH silverBrush() {
     static const HBRUSH brush = CreateSolidBrush(kSilver);
@@ -126,6 +132,18 @@ HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, in
                     std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
 }
 
+// The fonts of one density go together: made in applyDpi, deleted once no control uses them.
+void deleteFonts(HFONT smallFont, HFONT largeFont, const std::vector<HFONT>& narrowed) {
+    for (HFONT font : narrowed) {
+        DeleteObject(font);
+    }
+    for (HFONT font : {smallFont, largeFont}) {
+        if (font) {
+            DeleteObject(font);
+        }
+    }
+}
+
 struct ClassSpec {
     const wchar_t* className;
     DWORD style;
@@ -186,28 +204,21 @@ MainWindow::~MainWindow() {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
     }
-    for (HFONT font : narrowedFonts_) {
-        DeleteObject(font);
-    }
-    if (smallFont_) {
-        DeleteObject(smallFont_);
-    }
-    if (largeFont_) {
-        DeleteObject(largeFont_);
-    }
+    deleteFonts(smallFont_, largeFont_, narrowedFonts_);
 }
 
 void MainWindow::createControls() {
     HWND group = nullptr;
+    int commandId = kFirstCommandId;
     for (const ControlPlace& place : mainWindowLayout()) {
         const ClassSpec spec = classFor(place);
         HWND parent = place.inGroup ? group : window_;
         const DWORD visible = place.hidden ? 0 : WS_VISIBLE;
+        const std::wstring caption = wideFromNarrow(place.caption ? place.caption : "");
         HWND child = CreateWindowExW(
-            spec.exStyle, spec.className, place.caption ? place.caption : L"",
-            WS_CHILD | visible | spec.style, place.left, place.top, place.width, place.height,
-            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(place.commandId)), thisModule(),
-            nullptr);
+            spec.exStyle, spec.className, caption.c_str(), WS_CHILD | visible | spec.style,
+            place.left, place.top, place.width, place.height, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(commandId++)), thisModule(), nullptr);
         if (!child) {
             throw std::runtime_error("a control of the main window cannot be created");
         }
@@ -253,8 +264,8 @@ void MainWindow::applyDpi(int dpi) {
     HFONT oldLarge = largeFont_;
     std::vector<HFONT> oldNarrowed = std::move(narrowedFonts_);
     narrowedFonts_.clear();
-    smallFont_ = boldFont(11, dpi);
-    largeFont_ = boldFont(13, dpi);
+    smallFont_ = boldFont(fontPixels(FontSize::Small), dpi);
+    largeFont_ = boldFont(fontPixels(FontSize::Large), dpi);
 
     const auto layout = mainWindowLayout();
     for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -263,9 +274,10 @@ void MainWindow::applyDpi(int dpi) {
         HFONT font = fontFor(place.font);
         if (place.kind == ControlKind::Button || place.kind == ControlKind::Label) {
             const int padding = place.kind == ControlKind::Button ? kButtonPadding : 0;
-            const int fontHeight = place.font == FontSize::Large ? 13 : 11;
-            if (HFONT narrowed = narrowedToFit(
-                    font, place.caption, scaled(place.width - padding, dpi), fontHeight, dpi)) {
+            const std::wstring caption = wideFromNarrow(place.caption ? place.caption : "");
+            if (HFONT narrowed =
+                    narrowedToFit(font, caption.c_str(), scaled(place.width - padding, dpi),
+                                  fontPixels(place.font), dpi)) {
                 narrowedFonts_.push_back(narrowed);
                 font = narrowed;
             }
@@ -300,15 +312,7 @@ void MainWindow::applyDpi(int dpi) {
         SetWindowPos(window_, nullptr, 0, 0, width, height,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     }
-    for (HFONT font : oldNarrowed) {
-        DeleteObject(font);
-    }
-    if (oldSmall) {
-        DeleteObject(oldSmall);
-    }
-    if (oldLarge) {
-        DeleteObject(oldLarge);
-    }
+    deleteFonts(oldSmall, oldLarge, oldNarrowed);
 }
 
 HWND MainWindow::control(Control which) const {
@@ -416,12 +420,11 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            for (const ControlPlace& place : mainWindowLayout()) {
-                if (place.commandId == id && onCommand_) {
-                    onCommand_(place, HIWORD(wParam));
-                    return 0;
-                }
+            const auto layout = mainWindowLayout();
+            const int index = LOWORD(wParam) - kFirstCommandId;
+            if (index >= 0 && static_cast<std::size_t>(index) < layout.size() && onCommand_) {
+                onCommand_(layout[static_cast<std::size_t>(index)], HIWORD(wParam));
+                return 0;
             }
             break;
         }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui/view.h"
-#include "ui/windows/window_layout.h"
+#include "ui/window_layout.h"
 
 namespace sorvane::win32 {
 

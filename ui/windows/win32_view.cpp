@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "ui/control_actions.h"
+#include "ui/window_layout.h"
 #include "ui/windows/tool_tip_text.h"
 #include "ui/windows/wide_text.h"
 
@@ -19,16 +21,8 @@ std::wstring windowText(HWND window) {
 }
 
 bool isDigitBox(Control control) {
-    switch (control) {
-        case Control::KVMHotKeyBox:
-        case Control::PC1HotKeyBox:
-        case Control::PC2HotKeyBox:
-        case Control::PC3HotKeyBox:
-        case Control::PC4HotKeyBox:
-            return true;
-        default:
-            return false;
-    }
+    const ControlPlace* place = placeOf(control);
+    return place && place->kind == ControlKind::DigitBox;
 }
 
 // The edit control breaks lines at CR LF only.
@@ -88,46 +82,10 @@ void Win32View::onCommand(const ControlPlace& place, WORD code) {
     if (!place.control || !events_) {
         return;
     }
-    if (place.kind == ControlKind::DigitBox) {
-        // Sent for the user's choice only; CB_SETCURSEL from code does not send it.
-        if (code == CBN_SELCHANGE) {
-            events_->PC1HotKeyBoxChange(*place.control);
-        }
-        return;
-    }
-    if (place.kind != ControlKind::Button || code != BN_CLICKED) {
-        return;
-    }
-    switch (*place.control) {
-        case Control::Button_KVM:
-            events_->Button_KVMClick();
-            break;
-        case Control::Button_OTP:
-            events_->Button_OTPClick();
-            break;
-        case Control::Button_All:
-            events_->Button_AllClick();
-            break;
-        case Control::Button3:
-            events_->Button3Click();
-            break;
-        case Control::Button4:
-            events_->Button4Click();
-            break;
-        case Control::SettingExit:
-            events_->SettingExitClick();
-            break;
-        case Control::HIDStart:
-            events_->HIDStartClick();
-            break;
-        case Control::HIDWrite:
-            events_->HIDWriteClick();
-            break;
-        case Control::HIDEcho:
-            events_->HIDEchoClick();
-            break;
-        default:
-            break;
+    // CBN_SELCHANGE comes for the user's choice only; CB_SETCURSEL from code does not send it.
+    if ((place.kind == ControlKind::DigitBox && code == CBN_SELCHANGE) ||
+        (place.kind == ControlKind::Button && code == BN_CLICKED)) {
+        forwardUserAction(*events_, *place.control);
     }
 }
 
