@@ -40,7 +40,7 @@ TEST(ArrivalLabTest, PluggingInRunsTheSearchAtOnceWithATicksLog) {
     ASSERT_EQ(lab.form().LinkState.load(), kLinkSearching);
 
     ASSERT_TRUE(LabForm::runBeside("lab-plug"));
-    ASSERT_TRUE(LabForm::spinUntil([&] { return lab.logHas(kEchoAnswerLog); }))
+    ASSERT_TRUE(spinUntil([&] { return lab.logHas(kEchoAnswerLog); }))
         << "the switch was not found after its arrival";
     EXPECT_EQ(lab.form().LinkState.load(), kLinkOpen);
     EXPECT_FALSE(lab.timer.enabled());
@@ -50,22 +50,16 @@ TEST(ArrivalLabTest, PluggingInRunsTheSearchAtOnceWithATicksLog) {
 
     // Removal goes through the reader as before, and restarts the search.
     ASSERT_TRUE(LabForm::runBeside("lab-unplug"));
-    ASSERT_TRUE(LabForm::spinUntil([&] { return lab.form().LinkState.load() == kLinkSearching; }));
+    ASSERT_TRUE(spinUntil([&] { return lab.form().LinkState.load() == kLinkSearching; }));
     EXPECT_TRUE(lab.timer.enabled());
 
     // The same arrival found by a tick, without events.
     lab.events.reset();
     ASSERT_TRUE(LabForm::runBeside("lab-plug"));
     lab.form().FingHIDTimerTimer();
-    ASSERT_TRUE(LabForm::spinUntil([&] { return lab.logHas(kEchoAnswerLog); }));
+    ASSERT_TRUE(spinUntil([&] { return lab.logHas(kEchoAnswerLog); }));
     EXPECT_EQ(byEvent, searchLines(lab.view.log));
 }
 
 }  // namespace
 }  // namespace sorvane::test
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

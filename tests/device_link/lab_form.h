@@ -22,6 +22,7 @@
 #include "fakes/fake_services.h"
 #include "fakes/fake_view.h"
 #include "form/main.h"
+#include "tests/support/qt_spin.h"
 
 namespace sorvane::test {
 
@@ -64,20 +65,6 @@ public:
 
     bool logHas(const std::string& entry) const {
         return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
-    }
-
-    // Runs the event loop until `done` holds or the time is up; true when it held.
-    static bool spinUntil(const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     // Runs a lab command (lab-plug, lab-unplug) beside the event loop, which keeps running.

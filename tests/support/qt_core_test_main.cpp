@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+// The main of the tests that need Qt's event loop but no display.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
