@@ -77,7 +77,7 @@ int runStatus(IHidAccess& hid) {
 // Everything between the application's creation and the end of its loop. Returns when the
 // loop has ended; the form and the services go before the application.
 void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
-    qt::QtView view;
+    QtView view;
     QtTimer timer;
     QtUiHandover handover;
     QtMessageBox messageBox;

@@ -43,12 +43,12 @@ TEST_F(TrayIconTest, IsShownWithTooltipAndTheMenuSettingThenExit) {
 TEST_F(TrayIconTest, ShowsTheGreyPictureUntilTheSwitchIsOpenThenTheColourOne) {
     startUp();
     EXPECT_EQ(view.trayImage(), kTrayOffLine);
-    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::offLineIcon(), 22));
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), offLineIcon(), 22));
 
     hid.interfaces = {{kSwitchPath}};
     form.FingHIDTimerTimer();
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
-    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::onLineIcon(), 22));
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), onLineIcon(), 22));
 
     view.setTrayImage(7);  // not an image of the list: nothing changes
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
@@ -61,15 +61,15 @@ TEST_F(TrayIconTest, ASwitchThisUserMayNotOpenShowsTheGreyPictureWithABadge) {
     hid.openFailure = HidOpenError::NotPermitted;
     form.FingHIDTimerTimer();
     EXPECT_EQ(view.trayImage(), kTrayNotPermitted);
-    EXPECT_TRUE(sameImage(view.trayIcon().icon(), qt::notPermittedIcon(), 22));
-    EXPECT_FALSE(sameImage(view.trayIcon().icon(), qt::offLineIcon(), 22));
+    EXPECT_TRUE(sameImage(view.trayIcon().icon(), notPermittedIcon(), 22));
+    EXPECT_FALSE(sameImage(view.trayIcon().icon(), offLineIcon(), 22));
     EXPECT_TRUE(view.trayIcon().toolTip().startsWith(
         QStringLiteral("Sorvane: switch found, but this user may not open it")))
         << view.trayIcon().toolTip().toStdString();
     for (const int size : {16, 64}) {
         SCOPED_TRACE(size);
         const QImage badged =
-            qt::notPermittedImage(qt::renderArtwork(size)).convertToFormat(QImage::Format_ARGB32);
+            notPermittedImage(renderArtwork(size)).convertToFormat(QImage::Format_ARGB32);
         EXPECT_GT(colouredPixels(badged), 0) << "the badge is in colour";
         EXPECT_EQ(colouredPixels(badged.copy(0, 0, size, size * 2 / 5)), 0)
             << "above the badge the picture stays grey";
@@ -77,7 +77,7 @@ TEST_F(TrayIconTest, ASwitchThisUserMayNotOpenShowsTheGreyPictureWithABadge) {
 }
 
 TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyAndLighter) {
-    for (const QIcon& icon : {qt::onLineIcon(), qt::offLineIcon()}) {
+    for (const QIcon& icon : {onLineIcon(), offLineIcon()}) {
         QList<QSize> sizes = icon.availableSizes();
         for (const int size : {16, 22, 24, 32, 48, 64}) {
             EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
@@ -85,8 +85,8 @@ TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyAndLighter) {
     }
     for (const int size : {16, 64}) {
         SCOPED_TRACE(size);
-        const QImage colour = qt::renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
-        const QImage grey = qt::greyedImage(colour);
+        const QImage colour = renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = greyedImage(colour);
         EXPECT_GT(colouredPixels(colour), size * size / 8) << "the on-line picture is in colour";
         EXPECT_EQ(colouredPixels(grey), 0);
         int visible = 0;
@@ -111,8 +111,8 @@ TEST(ArtworkTest, IconsHoldEverySizeAndTheOffLineOneIsGreyAndLighter) {
 // Panels are light or dark: both pictures keep their outline on either.
 TEST(ArtworkTest, BothPicturesReadOnLightAndDarkPanels) {
     for (const int size : {16, 22, 32}) {
-        const QImage colour = qt::renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
-        const QImage grey = qt::greyedImage(colour);
+        const QImage colour = renderArtwork(size).convertToFormat(QImage::Format_ARGB32);
+        const QImage grey = greyedImage(colour);
         for (const QImage* image : {&colour, &grey}) {
             std::vector<std::uint32_t> pixels;
             for (int y = 0; y < size; ++y) {

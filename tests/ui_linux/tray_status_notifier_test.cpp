@@ -173,7 +173,7 @@ TEST_F(PanelTest, ShowsTheOffLineThenTheOnLinePictureWithItsToolTip) {
     EXPECT_EQ(colouredPixels(offLine), 0) << "grey while no switch is open";
     EXPECT_EQ(
         offLine,
-        qt::offLineIcon().pixmap(offLine.size()).toImage().convertToFormat(QImage::Format_ARGB32));
+        offLineIcon().pixmap(offLine.size()).toImage().convertToFormat(QImage::Format_ARGB32));
 
     hid.interfaces = {{kSwitchPath}};
     form.FingHIDTimerTimer();
@@ -186,9 +186,8 @@ TEST_F(PanelTest, ShowsTheOffLineThenTheOnLinePictureWithItsToolTip) {
         },
         kWaitMs))
         << "the picture turns to colour once the switch is open";
-    EXPECT_EQ(
-        onLine,
-        qt::onLineIcon().pixmap(onLine.size()).toImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(onLine,
+              onLineIcon().pixmap(onLine.size()).toImage().convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST_F(PanelTest, ActivateSwitchesEverythingAndTheMenuShowsTheWindow) {

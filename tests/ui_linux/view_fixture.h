@@ -57,7 +57,7 @@ protected:
     FakeKeys keys;
     FakeLocks locks;
     FakeNotices notices;
-    qt::QtView view;
+    QtView view;
     TUSBHIDForm form;
 };
 

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace sorvane::qt {
+namespace sorvane {
 
 namespace {
 
@@ -85,4 +85,4 @@ QIcon notPermittedIcon() {
     return iconFrom(&notPermittedImage);
 }
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

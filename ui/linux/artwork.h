@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QImage>
 
-namespace sorvane::qt {
+namespace sorvane {
 
 // Pixel sizes rendered into each icon: the tray sizes of the usual panels and the window sizes.
 inline constexpr int kArtworkSizes[] = {16, 22, 24, 32, 48, 64};
@@ -25,4 +25,4 @@ QIcon onLineIcon();
 QIcon offLineIcon();
 QIcon notPermittedIcon();
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

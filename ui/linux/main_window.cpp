@@ -17,7 +17,7 @@
 #include "ui/linux/artwork.h"
 #include "ui/window_layout.h"
 
-namespace sorvane::qt {
+namespace sorvane {
 
 namespace {
 
@@ -110,7 +110,7 @@ QWidget* makeControl(QWidget* parent, const ControlPlace& where) {
 
 }  // namespace
 
-MainWindow::MainWindow() {
+QtMainWindow::QtMainWindow() {
     setObjectName(QStringLiteral("USBHIDForm"));
     setWindowTitle(QStringLiteral("Sorvane"));
     // A title bar without close, minimise or maximise buttons: the window is put away with its
@@ -151,19 +151,19 @@ MainWindow::MainWindow() {
     }
 }
 
-void MainWindow::setControl(Control which, QWidget* widget) {
+void QtMainWindow::setControl(Control which, QWidget* widget) {
     controls_[static_cast<std::size_t>(which)] = widget;
 }
 
-QWidget* MainWindow::control(Control which) const {
+QWidget* QtMainWindow::control(Control which) const {
     return controls_[static_cast<std::size_t>(which)];
 }
 
-void MainWindow::setCloseRequestHandler(std::function<bool()> handler) {
+void QtMainWindow::setCloseRequestHandler(std::function<bool()> handler) {
     closeRequestHandler_ = std::move(handler);
 }
 
-void MainWindow::showCentred() {
+void QtMainWindow::showCentred() {
     if (!isVisible()) {
         winId();  // the native window knows the frame's size, so the whole frame is centred
         if (const QScreen* screen = this->screen()) {
@@ -177,7 +177,7 @@ void MainWindow::showCentred() {
     activateWindow();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
+void QtMainWindow::closeEvent(QCloseEvent* event) {
     // Only a close from outside (the window manager) is a request the form may refuse. A close
     // that the program makes itself, as when the application quits, goes ahead.
     if (!event->spontaneous()) {
@@ -191,4 +191,4 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

@@ -15,11 +15,11 @@
 class QCloseEvent;
 class QPlainTextEdit;
 
-namespace sorvane::qt {
+namespace sorvane {
 
-class MainWindow final : public QWidget {
+class QtMainWindow final : public QWidget {
 public:
-    MainWindow();
+    QtMainWindow();
 
     // The widget behind one of the form's controls.
     QWidget* control(Control control) const;
@@ -45,4 +45,4 @@ private:
     std::function<bool()> closeRequestHandler_;
 };
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

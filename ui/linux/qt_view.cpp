@@ -20,7 +20,7 @@
 #include "ui/linux/tray_icon.h"
 #include "ui/window_layout.h"
 
-namespace sorvane::qt {
+namespace sorvane {
 
 namespace {
 
@@ -31,7 +31,7 @@ QString fromNarrow(const std::string& text) {
 
 }  // namespace
 
-QtView::QtView() : tray_(std::make_unique<TrayIcon>()) {
+QtView::QtView() : tray_(std::make_unique<QtTrayIcon>()) {
     connectTray();
 }
 
@@ -41,9 +41,9 @@ void QtView::attachForm(IViewEvents& form) {
     form_ = &form;
 }
 
-MainWindow& QtView::window() {
+QtMainWindow& QtView::window() {
     if (!window_) {
-        window_ = std::make_unique<MainWindow>();
+        window_ = std::make_unique<QtMainWindow>();
         connectWindow();
         applyPendingValues();
     }
@@ -278,4 +278,4 @@ void QtView::quitApplication() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

@@ -24,10 +24,8 @@ class QSystemTrayIcon;
 
 namespace sorvane {
 
-namespace qt {
-
-class MainWindow;
-class TrayIcon;
+class QtMainWindow;
+class QtTrayIcon;
 
 class QtView final : public IView {
 public:
@@ -53,7 +51,7 @@ public:
     void quitApplication() override;
 
     // For the program and for tests. Makes the window when it does not exist yet.
-    MainWindow& window();
+    QtMainWindow& window();
     bool windowMade() const { return window_ != nullptr; }
     QSystemTrayIcon& trayIcon();
     QMenu& trayMenu();
@@ -69,15 +67,14 @@ private:
     // The values set while the window did not exist, in the order that does not matter.
     void applyPendingValues();
 
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<QtMainWindow> window_;
     std::map<Control, std::string> pendingTexts_;
     std::map<Control, int> pendingIndices_;
     std::map<Control, bool> pendingEnabled_;
-    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<QtTrayIcon> tray_;
     IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
 };
 
-}  // namespace qt
 }  // namespace sorvane

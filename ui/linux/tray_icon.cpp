@@ -4,9 +4,9 @@
 #include "ui/linux/artwork.h"
 #include "ui/view.h"
 
-namespace sorvane::qt {
+namespace sorvane {
 
-TrayIcon::TrayIcon()
+QtTrayIcon::QtTrayIcon()
     : offLine_(offLineIcon()),
       setting_(menu_.addAction(QStringLiteral("Setting"))),
       exit_(menu_.addAction(QStringLiteral("Exit"))) {
@@ -21,7 +21,7 @@ TrayIcon::TrayIcon()
     icon_.show();
 }
 
-void TrayIcon::setImage(int index) {
+void QtTrayIcon::setImage(int index) {
     // The search shows the off-line image on every tick. Setting an icon again, even the
     // same one, repaints it and talks to the X server, which would wake the program and the
     // tray host every two seconds for nothing.
@@ -42,4 +42,4 @@ void TrayIcon::setImage(int index) {
                                           : notPermitted_);
 }
 
-}  // namespace sorvane::qt
+}  // namespace sorvane

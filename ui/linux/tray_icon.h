@@ -8,13 +8,13 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-namespace sorvane::qt {
+namespace sorvane {
 
-class TrayIcon final {
+class QtTrayIcon final {
 public:
-    TrayIcon();
-    TrayIcon(const TrayIcon&) = delete;
-    TrayIcon& operator=(const TrayIcon&) = delete;
+    QtTrayIcon();
+    QtTrayIcon(const QtTrayIcon&) = delete;
+    QtTrayIcon& operator=(const QtTrayIcon&) = delete;
 
     // 0 shows the on-line picture, 1 the off-line one; other indexes change nothing.
     void setImage(int index);
@@ -36,4 +36,4 @@ private:
     int image_ = -1;
 };
 
-}  // namespace sorvane::qt
+}  // namespace sorvane
