@@ -92,7 +92,7 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       notices, linuxSettingsPath()});
-    view.attachForm(*form);
+    view.attachEvents(*form);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
         app.installNativeEventFilter(hotkeys.eventFilter.get());

@@ -23,7 +23,7 @@ protected:
     ViewTest()
         : form(FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks, notices,
                             (folder.path() / "sorvane.INI").string()}) {
-        view.attachForm(form);
+        view.attachEvents(form);
     }
 
     // Start-up as the program runs it: search started, hotkeys registered, tray off line.

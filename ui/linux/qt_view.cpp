@@ -37,7 +37,7 @@ QtView::QtView() : tray_(std::make_unique<QtTrayIcon>()) {
 
 QtView::~QtView() = default;
 
-void QtView::attachForm(IViewEvents& form) {
+void QtView::attachEvents(IViewEvents& form) {
     form_ = &form;
 }
 

@@ -3,7 +3,7 @@
 // log, and forwards what the user does to the form's handlers; the form holds all state.
 //
 // Made before the form, given to the form, then told where the user's actions go with
-// attachForm(); until then they go nowhere.
+// attachEvents(); until then they go nowhere.
 //
 // The window and its controls are made the first time they are needed: when the user opens
 // the window, or when the form reads a control whose value only the window holds. Until then
@@ -34,7 +34,7 @@ public:
     QtView(const QtView&) = delete;
     QtView& operator=(const QtView&) = delete;
 
-    void attachForm(IViewEvents& form);
+    void attachEvents(IViewEvents& form);
 
     std::string text(Control control) const override;
     void setText(Control control, const std::string& text) override;
