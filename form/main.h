@@ -158,11 +158,11 @@ private:
     };
 
     // Formats one entry (printf conventions) and appends it to the log.
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void Log(const char* format, ...);
     // Formats into LogText without logging it.
-    void FormatLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void FormatLogText(const char* format, ...);
     // Formats into LogText, then logs it.
-    void LogThroughLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void LogThroughLogText(const char* format, ...);
     void LogLogText();
     void SwitchIfReady(std::uint8_t target);
     bool OpenSwitch(const std::string& devicePath);

@@ -11,7 +11,7 @@
 
 #include "device/linux/hidraw_node.h"
 #include "device/linux/sysfs_file.h"
-#include "device/linux/utf16_text.h"
+#include "base/utf_text.h"
 #include "fuzz/fuzz_check.h"
 
 using sorvane::fuzz::require;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recorded_events.h"
-#include "ui/windows/wide_text.h"
+#include "base/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ui/fit_lines.h"
-#include "ui/windows/wide_text.h"
+#include "base/windows/wide_text.h"
 
 namespace sorvane::win32 {
 

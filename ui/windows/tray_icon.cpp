@@ -8,7 +8,7 @@
 
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/icon_resources.h"
-#include "ui/windows/wide_text.h"
+#include "base/windows/wide_text.h"
 
 namespace sorvane::win32 {
 
