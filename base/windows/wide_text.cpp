@@ -59,8 +59,8 @@ std::optional<std::string> narrowFromWideExactly(std::wstring_view text, LookAli
     }
     std::string narrow(static_cast<std::size_t>(needed), '\0');
     BOOL usedDefault = FALSE;
-    const int written = WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(),
-                                            needed, nullptr, &usedDefault);
+    const int written = WideCharToMultiByte(CP_ACP, flags, text.data(), size, narrow.data(), needed,
+                                            nullptr, &usedDefault);
     if (written <= 0 || usedDefault) {
         return std::nullopt;
     }

@@ -39,7 +39,8 @@ TEST(Utf16Text, RejectsInvalidUtf8) {
 TEST(Utf16Text, CutsAt255UnitsOnAWholeCharacter) {
     EXPECT_EQ(hidStringFromUtf8(std::string(300, 'a')), std::u16string(255, u'a'));
     // 254 units and a character that needs two: the pair is not split, so 254 remain.
-    EXPECT_EQ(hidStringFromUtf8(std::string(254, 'a') + "\xf0\x9f\x94\x8c"), std::u16string(254, u'a'));
+    EXPECT_EQ(hidStringFromUtf8(std::string(254, 'a') + "\xf0\x9f\x94\x8c"),
+              std::u16string(254, u'a'));
     EXPECT_EQ(hidStringFromUtf8(std::string(253, 'a') + "\xf0\x9f\x94\x8c" + "b"),
               std::u16string(253, u'a') + u"\U0001F50C");
     // Bad bytes beyond the cut still make the string invalid.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "recorded_events.h"
 #include "base/windows/wide_text.h"
+#include "recorded_events.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {

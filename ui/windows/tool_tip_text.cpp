@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "ui/fit_lines.h"
 #include "base/windows/wide_text.h"
+#include "ui/fit_lines.h"
 
 namespace sorvane::win32 {
 

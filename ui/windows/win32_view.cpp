@@ -3,8 +3,8 @@
 
 #include <utility>
 
-#include "ui/windows/tool_tip_text.h"
 #include "base/windows/wide_text.h"
+#include "ui/windows/tool_tip_text.h"
 
 namespace sorvane::win32 {
 
