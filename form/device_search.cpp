@@ -42,7 +42,7 @@ void TUSBHIDForm::FingHIDTimerTimer() {
     s_.view.clearLog();
 
     const HidGuid guid = s_.hid.hidGuid();
-    Log(kGuidLogFormat, guid.data1, guid.data2, guid.data3, guid.data4[0], guid.data4[1],
+    Log(guidLogFormat(), guid.data1, guid.data2, guid.data3, guid.data4[0], guid.data4[1],
         guid.data4[2], guid.data4[3], guid.data4[4], guid.data4[5], guid.data4[6], guid.data4[7]);
 
     // The set is released when this scan ends, whichever way it ends.

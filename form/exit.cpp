@@ -6,12 +6,12 @@
 namespace sorvane {
 
 void TUSBHIDForm::exit1Click() {
-    DeviceReady = ExitRequested;
+    DeviceReady = kDeviceReadyExitRequested;
     CloseMainForm();
 }
 
 bool TUSBHIDForm::WMClose() {
-    if (DeviceReady != ExitRequested) {
+    if (DeviceReady != kDeviceReadyExitRequested) {
         return false;
     }
     CloseMainForm();

@@ -24,15 +24,16 @@
 
 namespace sorvane {
 
-// DeviceReady values.
-inline constexpr std::uint8_t kNoDevice = 0;
-inline constexpr std::uint8_t kDeviceReadyValue = 1;
-inline constexpr std::uint8_t ExitRequested = 0xFC;
+// DeviceReady values. Any value but kNoDevice lets the buttons and hotkeys send.
+inline constexpr std::uint8_t kNoDevice = 0;          // no switch yet, or its link was lost
+inline constexpr std::uint8_t kDeviceReadyValue = 1;  // the link to the switch is open
+// Exit was chosen: a close of the main window now goes ahead.
+inline constexpr std::uint8_t kDeviceReadyExitRequested = 0xFC;
 
-// LinkState values.
-inline constexpr std::uint8_t kLinkSearching = 0;
-inline constexpr std::uint8_t kLinkPathFound = 1;
-inline constexpr std::uint8_t kLinkOpen = 3;
+// LinkState values: how far the device search has got.
+inline constexpr std::uint8_t kLinkSearching = 0;  // looking for the switch's path
+inline constexpr std::uint8_t kLinkPathFound = 1;  // the path is known, the handles not yet open
+inline constexpr std::uint8_t kLinkOpen = 3;       // both handles open, the reader may read
 
 inline constexpr int kSearchIntervalMs = 2000;
 inline constexpr const char* kCaption = "Sorvane";
@@ -158,11 +159,11 @@ private:
     };
 
     // Formats one entry (printf conventions) and appends it to the log.
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void Log(const char* format, ...);
     // Formats into LogText without logging it.
-    void FormatLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void FormatLogText(const char* format, ...);
     // Formats into LogText, then logs it.
-    void LogThroughLogText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[gnu::format(printf, 2, 3)]] void LogThroughLogText(const char* format, ...);
     void LogLogText();
     void SwitchIfReady(std::uint8_t target);
     bool OpenSwitch(const std::string& devicePath);

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf_text.h"
 #include "device/linux/hidraw_node.h"
 #include "device/linux/sysfs_file.h"
-#include "device/linux/utf16_text.h"
 #include "fuzz/fuzz_check.h"
 
 using sorvane::fuzz::require;

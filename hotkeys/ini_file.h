@@ -10,6 +10,10 @@
 
 namespace sorvane {
 
+// The line end of the system's own text files: "\n" on Linux, "\r\n" on Windows (made in
+// hotkeys/<platform>/file_conventions.cpp).
+const char* systemNewline();
+
 class IniFile {
 public:
     // Opens the file; a missing or unreadable file reads as empty.
@@ -37,11 +41,7 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
     // A file keeps the line ends it has; a new one gets the system's own.
-#ifdef _WIN32
-    std::string newline_ = "\r\n";
-#else
-    std::string newline_ = "\n";
-#endif
+    std::string newline_ = systemNewline();
     bool byteOrderMark_ = false;  // kept when the file is written back
     bool dirty_ = false;
 };

@@ -12,11 +12,7 @@ namespace fs = std::filesystem;
 
 std::string settingsPathBesideExecutable(const std::string& executablePath) {
     // Plain text work, so that a narrow name goes through unchanged on every platform.
-#ifdef _WIN32
-    const std::size_t separator = executablePath.find_last_of("\\/");
-#else
-    const std::size_t separator = executablePath.find_last_of('/');
-#endif
+    const std::size_t separator = executablePath.find_last_of(narrowPathSeparators());
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::size_t dot = executablePath.rfind('.');
     // A name's leading dot starts no extension (".sorvane" is a name, as for std::filesystem).

@@ -28,6 +28,7 @@
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
+#include "base/windows/wide_text.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
 #include "hotkeys/settings_summary.h"
@@ -167,13 +168,7 @@ std::vector<std::string> commandArguments() {
         return arguments;
     }
     for (int i = 1; i < count; ++i) {
-        const int length =
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-        if (length > 1) {
-            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-        }
-        arguments.push_back(std::move(argument));
+        arguments.push_back(utf8FromWide(wide[i]));
     }
     LocalFree(wide);
     return arguments;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/windows/standard_output.h"
 
+#include "base/windows/wide_text.h"
+
 namespace sorvane::win32 {
 namespace {
 
@@ -28,11 +30,7 @@ bool isConsole(HANDLE handle) {
 void writeAll(HANDLE handle, const std::string& text) {
     if (isConsole(handle)) {
         // A console shows UTF-16; the texts are UTF-8.
-        const int length =
-            MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        std::wstring wide(static_cast<std::size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            length);
+        const std::wstring wide = wideFromUtf8(text);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;

@@ -32,7 +32,7 @@ bool deviceString(const std::optional<std::string>& text, std::u16string& out) {
     if (!text) {
         return false;
     }
-    auto converted = utf8ToUtf16(*text);
+    auto converted = hidStringFromUtf8(*text);
     if (!converted) {
         return false;
     }

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf_text.h"
+
 namespace sorvane {
 
 // The longest string a HID string request returns, in UTF-16 code units.
 inline constexpr std::size_t kMaxHidStringUnits = 255;
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) to UTF-16, cut to
-// at most `maxUnits` code units without splitting a character. Nothing for invalid input,
-// even when the invalid part lies beyond the cut.
-std::optional<std::u16string> utf8ToUtf16(std::string_view text,
-                                          std::size_t maxUnits = kMaxHidStringUnits);
+// A device string from sysfs (UTF-8) as the HID interface would hand it over: strict UTF-8 to
+// UTF-16, cut to the HID limit without splitting a character. Nothing for invalid input.
+inline std::optional<std::u16string> hidStringFromUtf8(std::string_view text) {
+    return utf8ToUtf16(text, kMaxHidStringUnits);
+}
 
 }  // namespace sorvane

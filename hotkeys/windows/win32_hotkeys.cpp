@@ -2,8 +2,10 @@
 #include "hotkeys/windows/win32_hotkeys.h"
 
 #include <iterator>
+#include <optional>
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "hotkeys/windows/key_releases.h"
 #include "hotkeys/windows/typed_text.h"
 
@@ -61,15 +63,8 @@ std::string Win32Hotkeys::alsoTypes(unsigned modifiers, unsigned virtualKey) {
     if (typed.empty()) {
         return {};
     }
-    const int size = static_cast<int>(typed.size());
-    BOOL lossy = FALSE;
-    const int needed =
-        WideCharToMultiByte(CP_ACP, 0, typed.data(), size, nullptr, 0, nullptr, &lossy);
-    std::string narrow(static_cast<std::size_t>(needed > 0 ? needed : 0), '\0');
-    if (needed > 0) {
-        WideCharToMultiByte(CP_ACP, 0, typed.data(), size, narrow.data(), needed, nullptr, &lossy);
-    }
-    return lossy || narrow.empty() ? std::string("a character") : narrow;
+    const std::optional<std::string> narrow = narrowFromWideExactly(typed, LookAlikes::Allowed);
+    return !narrow || narrow->empty() ? std::string("a character") : *narrow;
 }
 
 bool Win32Hotkeys::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {

@@ -11,11 +11,11 @@ namespace sorvane {
 namespace {
 
 TEST(Utf16Text, ConvertsEveryLength) {
-    EXPECT_EQ(utf8ToUtf16("USBLab"), u"USBLab");
-    EXPECT_EQ(utf8ToUtf16(""), u"");
-    EXPECT_EQ(utf8ToUtf16("\xc3\x89mul\xc3\xa9 \xe2\x82\xac"), u"\u00c9mul\u00e9 \u20ac");
-    EXPECT_EQ(utf8ToUtf16("\xf0\x9f\x94\x8c"), u"\U0001F50C");
-    EXPECT_EQ(utf8ToUtf16("\xf4\x8f\xbf\xbf"), u"\U0010FFFF");
+    EXPECT_EQ(hidStringFromUtf8("USBLab"), u"USBLab");
+    EXPECT_EQ(hidStringFromUtf8(""), u"");
+    EXPECT_EQ(hidStringFromUtf8("\xc3\x89mul\xc3\xa9 \xe2\x82\xac"), u"\u00c9mul\u00e9 \u20ac");
+    EXPECT_EQ(hidStringFromUtf8("\xf0\x9f\x94\x8c"), u"\U0001F50C");
+    EXPECT_EQ(hidStringFromUtf8("\xf4\x8f\xbf\xbf"), u"\U0010FFFF");
 }
 
 TEST(Utf16Text, RejectsInvalidUtf8) {
@@ -32,18 +32,19 @@ TEST(Utf16Text, RejectsInvalidUtf8) {
              "\xff",
          }) {
         SCOPED_TRACE(text);
-        EXPECT_FALSE(utf8ToUtf16(text));
+        EXPECT_FALSE(hidStringFromUtf8(text));
     }
 }
 
 TEST(Utf16Text, CutsAt255UnitsOnAWholeCharacter) {
-    EXPECT_EQ(utf8ToUtf16(std::string(300, 'a')), std::u16string(255, u'a'));
+    EXPECT_EQ(hidStringFromUtf8(std::string(300, 'a')), std::u16string(255, u'a'));
     // 254 units and a character that needs two: the pair is not split, so 254 remain.
-    EXPECT_EQ(utf8ToUtf16(std::string(254, 'a') + "\xf0\x9f\x94\x8c"), std::u16string(254, u'a'));
-    EXPECT_EQ(utf8ToUtf16(std::string(253, 'a') + "\xf0\x9f\x94\x8c" + "b"),
+    EXPECT_EQ(hidStringFromUtf8(std::string(254, 'a') + "\xf0\x9f\x94\x8c"),
+              std::u16string(254, u'a'));
+    EXPECT_EQ(hidStringFromUtf8(std::string(253, 'a') + "\xf0\x9f\x94\x8c" + "b"),
               std::u16string(253, u'a') + u"\U0001F50C");
     // Bad bytes beyond the cut still make the string invalid.
-    EXPECT_FALSE(utf8ToUtf16(std::string(300, 'a') + "\xff"));
+    EXPECT_FALSE(hidStringFromUtf8(std::string(300, 'a') + "\xff"));
 }
 
 TEST(SysfsNumbers, AsTheKernelPrintsThem) {

@@ -39,7 +39,7 @@ TEST(AnsiNarrowTextTest, DeviceStringsInCodePage1252) {
 // The GUID line's two bytes stay as they stand on Windows: code page 950's form of one
 // character, whatever the code page of this machine.
 TEST(AnsiNarrowTextTest, TheGuidLineKeepsItsCodePage950Bytes) {
-    EXPECT_EQ(std::string(kGuidLogFormat).substr(0, 6), "HID\xAA\xBA:");
+    EXPECT_EQ(std::string(guidLogFormat()).substr(0, 6), "HID\xAA\xBA:");
 }
 
 }  // namespace

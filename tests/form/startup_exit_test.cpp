@@ -50,7 +50,7 @@ TEST_F(StartupExitTest, TheGuardsLetOneCopyRun) {
 TEST_F(StartupExitTest, ExitEndsAtOnceAndLetsTheHotkeysGo) {
     form().FormCreate();
     form().exit1Click();
-    EXPECT_EQ(form().DeviceReady, ExitRequested);
+    EXPECT_EQ(form().DeviceReady, kDeviceReadyExitRequested);
     EXPECT_EQ(view.quits, 1);
     EXPECT_TRUE(messageBox.questions.empty());
     EXPECT_FALSE(timer.enabled());

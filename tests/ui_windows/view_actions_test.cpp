@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/wide_text.h"
 #include "tests/ui/recorded_events.h"
-#include "ui/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {

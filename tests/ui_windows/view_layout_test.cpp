@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/wide_text.h"
 #include "ui/window_layout.h"
 #include "ui/windows/main_window.h"
-#include "ui/windows/wide_text.h"
 #include "ui/windows/win32_view.h"
 
 namespace sorvane::win32 {

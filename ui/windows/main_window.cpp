@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "ui/windows/dpi_scale.h"
-#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 

@@ -3,8 +3,8 @@
 
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "ui/fit_lines.h"
-#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 

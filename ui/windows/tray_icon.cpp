@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/icon_resources.h"
-#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 

@@ -3,10 +3,10 @@
 
 #include <utility>
 
+#include "base/windows/wide_text.h"
 #include "ui/control_actions.h"
 #include "ui/window_layout.h"
 #include "ui/windows/tool_tip_text.h"
-#include "ui/windows/wide_text.h"
 
 namespace sorvane::win32 {
 
