@@ -13,8 +13,7 @@ namespace sorvane {
 enum class Severity { Debug, Info, Warning };
 
 // Called from any thread, possibly from several at once.
-using DiagnosticsSink = void (*)(std::string_view area, Severity severity,
-                                 std::string_view text);
+using DiagnosticsSink = void (*)(std::string_view area, Severity severity, std::string_view text);
 
 // One line, without its newline.
 void diagnose(std::string_view area, Severity severity, std::string_view text);

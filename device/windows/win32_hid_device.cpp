@@ -24,8 +24,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Win32HidDevice> Win32HidDevice::open(const std::string& devicePath,
-                                                     DWORD* error) {
+std::unique_ptr<Win32HidDevice> Win32HidDevice::open(const std::string& devicePath, DWORD* error) {
     // Overlapped, unlike a plain synchronous handle: a read that waits in the driver must be
     // ended when the program lets go of the handle, and only an overlapped read can be.
     const HANDLE file = CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE,
