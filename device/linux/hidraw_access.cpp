@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-
 #include "device/linux/hid_device_path.h"
 #include "device/linux/hidraw_device.h"
 #include "device/linux/hidraw_device_set.h"
