@@ -25,6 +25,12 @@ inline constexpr std::uint8_t kTargetPc4 = 0x40;
 using OutReportBuffer = std::array<std::uint8_t, kOutReportLength>;
 using InReportBuffer = std::array<std::uint8_t, kInReportLength>;
 
+// The report that makes the switch change over to target (one of the kTarget values). The
+// form's buttons and hotkeys and the command line all send exactly this.
+constexpr OutReportBuffer switchReport(std::uint8_t target) {
+    return {REPORT_ID, CMD_SWITCH, target, 0, 0};
+}
+
 // Log line formats of a sent and a received report.
 inline constexpr const char* kWriteLogFormat = "\twrite :\t 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x ";
 inline constexpr const char* kReadLogFormat = "\tread  :\t 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x ";

@@ -46,7 +46,7 @@ SwitchCommandResult sendSwitchCommandOnce(IHidAccess& hid, std::uint8_t target,
                                                                  : SwitchCommandResult::OpenFailed;
     }
     std::this_thread::sleep_for(settle);
-    const OutReportBuffer report = {REPORT_ID, CMD_SWITCH, target, 0, 0};
+    const OutReportBuffer report = switchReport(target);
     std::uint32_t written = 0;
     const bool sent = hid.write(handle, report.data(), report.size(), written);
     hid.close(handle);

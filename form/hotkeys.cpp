@@ -177,7 +177,7 @@ void TUSBHIDForm::UnregisterHotkeys() {
 }
 
 void TUSBHIDForm::WMHotKey(int id) {
-    OutReport = {REPORT_ID, CMD_SWITCH, 0, 0, 0};
+    OutReport = switchReport(0);
     std::vector<unsigned> heldKeys;
     const std::size_t binding = bindingIndexOf(id);
     if (binding < kHotkeyCount) {

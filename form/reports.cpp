@@ -12,7 +12,7 @@ void TUSBHIDForm::SendReport() {
 }
 
 void TUSBHIDForm::SendSwitchCommand(std::uint8_t target) {
-    OutReport = {REPORT_ID, CMD_SWITCH, target, 0, 0};
+    OutReport = switchReport(target);
     SendReport();
 }
 

@@ -12,12 +12,12 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "app/linux/display_loss_exit.h"
+#include "app/linux/log_categories.h"
 
 namespace sorvane {
 namespace {
@@ -94,10 +94,10 @@ CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
     if (signalFd_ < 0) {
         const int error = errno;
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        std::fprintf(stderr,
-                     "Sorvane: cannot take close requests by signal (%s); SIGTERM, SIGINT and "
-                     "SIGHUP end it at once.\n",
-                     std::strerror(error));
+        qCWarning(lcApp,
+                  "Sorvane: cannot take close requests by signal (%s); SIGTERM, SIGINT and "
+                  "SIGHUP end it at once.",
+                  std::strerror(error));
     } else {
         notifier_ = std::make_unique<QSocketNotifier>(signalFd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),

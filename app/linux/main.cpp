@@ -19,6 +19,7 @@
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/hidraw_events.h"
+#include "app/linux/log_categories.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/no_tray_notice.h"
 #include "app/linux/qt_message_box.h"
@@ -103,8 +104,8 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     // where there are no such events.
     auto deviceEvents = std::make_unique<HidrawEvents>([&form] { form->WMDeviceChange(); });
     if (deviceEvents->source() == HidrawEvents::Source::None) {
-        std::fprintf(stderr, "Sorvane: %s; the switch is looked for every two seconds.\n",
-                     deviceEvents->reason().c_str());
+        qCWarning(lcApp, "Sorvane: %s; the switch is looked for every two seconds.",
+                  deviceEvents->reason().c_str());
     }
 
     // A later start asks this copy to show its settings: the one way in where no tray shows.
@@ -144,6 +145,8 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
 
 int main(int argc, char** argv) {
     using namespace sorvane;
+    // What the Qt-free layers say goes to the sorvane.* logging categories, commands included.
+    sendDiagnosticsToQtLogging();
     // A command (switch, help, version) needs no display and leaves a running copy alone:
     // it is done before the guard and before Qt.
     const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -162,6 +165,8 @@ int main(int argc, char** argv) {
 
     const std::string noDisplay = missingDisplayReason();
     if (!noDisplay.empty()) {
+        // The program's own error output, like the command line's: a line for the user who
+        // started it, not a log line, so not under a logging category.
         std::fprintf(stderr, "Sorvane cannot start: %s.\n", noDisplay.c_str());
         return 1;
     }

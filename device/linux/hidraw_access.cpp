@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "device/linux/hid_device_path.h"
 #include "device/linux/hidraw_device.h"
 #include "device/linux/hidraw_device_set.h"
@@ -17,6 +18,13 @@
 
 namespace sorvane {
 namespace {
+
+// The area of this layer's diagnostics; the program files them under sorvane.device.
+constexpr std::string_view kArea = "device";
+
+void debug(const std::string& text) {
+    diagnose(kArea, Severity::Debug, text);
+}
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -47,44 +55,56 @@ bool deviceString(const std::optional<std::string>& text, std::u16string& out) {
 struct HidrawAccess::OpenHandle {
     std::unique_ptr<HidrawDevice> io;
     HidrawNodeInfo identity;
+
+    void interrupt() { io->interrupt(); }
 };
 
 HidrawAccess::HidrawAccess(std::filesystem::path sysRoot, std::filesystem::path devRoot,
                            PermissionNotice notice)
     : sysRoot_(std::move(sysRoot)), devRoot_(std::move(devRoot)), notice_(notice) {}
 
-HidrawAccess::~HidrawAccess() {
-    const std::lock_guard lock(mutex_);
-    for (auto& [id, handle] : handles_) {
-        handle->io->interrupt();
-    }
-}
+// The handle table interrupts the devices still open.
+HidrawAccess::~HidrawAccess() = default;
 
 HidGuid HidrawAccess::hidGuid() {
     return hidInterfaceClassGuid();
 }
 
 std::unique_ptr<IHidDeviceSet> HidrawAccess::presentInterfaces() {
-    return HidrawDeviceSet::scan(sysRoot_);
+    std::unique_ptr<HidrawDeviceSet> set = HidrawDeviceSet::scan(sysRoot_);
+    if (!set) {
+        debug("hidraw scan: " + (sysRoot_ / "class" / "hidraw").string() + " cannot be read");
+        return nullptr;
+    }
+    std::string text = "hidraw scan: " + std::to_string(set->paths().size()) + " interface(s)";
+    for (const std::optional<std::string>& path : set->paths()) {
+        text += "\n  " + path.value_or("(HID ids unknown)");
+    }
+    debug(text);
+    return set;
 }
 
 HidHandle HidrawAccess::open(const std::string& devicePath) {
     setLastOpenError(HidOpenError::Other);
     const auto target = parseHidDevicePath(devicePath);
     if (!target) {
+        debug("open " + devicePath + ": not a device path of a hidraw interface");
         return kInvalidHidHandle;
     }
     HidrawNodeInfo identity = readHidrawNode(sysRoot_, target->node);
     const auto current = devicePathOf(identity, target->collection);
     if (!current || !sameIgnoringCase(*current, devicePath)) {
+        debug("open " + devicePath + ": no present interface has this path now");
         return kInvalidHidHandle;
     }
     // The node name is rebuilt from the number, so nothing from the string reaches the path.
-    auto io =
-        HidrawDevice::open(devRoot_ / ("hidraw" + std::to_string(target->node)),
-                           reportIdsOfOtherCollections(identity.descriptor, target->collection));
+    const std::filesystem::path node = devRoot_ / ("hidraw" + std::to_string(target->node));
+    auto io = HidrawDevice::open(
+        node, reportIdsOfOtherCollections(identity.descriptor, target->collection));
     if (!io) {
-        if (errno == EACCES || errno == EPERM) {
+        const int error = errno;
+        debug("open " + node.string() + ": " + std::generic_category().message(error));
+        if (error == EACCES || error == EPERM) {
             setLastOpenError(HidOpenError::NotPermitted);
             if (notice_ == PermissionNotice::Print) {
                 tellOnceAboutPermissions(target->node);
@@ -92,12 +112,10 @@ HidHandle HidrawAccess::open(const std::string& devicePath) {
         }
         return kInvalidHidHandle;
     }
-    auto handle = std::make_shared<OpenHandle>(OpenHandle{std::move(io), std::move(identity)});
-    const std::lock_guard lock(mutex_);
-    lastOpenError_ = HidOpenError::None;
-    const HidHandle id = ++lastHandle_;
-    handles_.emplace(id, std::move(handle));
-    return id;
+    setLastOpenError(HidOpenError::None);
+    debug("open " + node.string() + ": opened for " + devicePath);
+    return handles_.add(
+        std::make_shared<OpenHandle>(OpenHandle{std::move(io), std::move(identity)}));
 }
 
 HidOpenError HidrawAccess::lastOpenError() {
@@ -123,38 +141,22 @@ void HidrawAccess::tellOnceAboutPermissions(unsigned node) {
     // here, once per node, with what to do about it.
     const std::lock_guard lock(mutex_);
     if (refusedNodes_.insert(node).second) {
-        std::fprintf(stderr,
-                     "Sorvane: the switch is at %s/hidraw%u, but this user may not open it. "
-                     "Install Sorvane's udev rule and plug the switch in again "
-                     "(see Troubleshooting in the README).\n",
-                     devRoot_.c_str(), node);
+        diagnose(kArea, Severity::Warning,
+                 "Sorvane: the switch is at " + devRoot_.string() + "/hidraw" +
+                     std::to_string(node) +
+                     ", but this user may not open it. Install Sorvane's udev rule and plug "
+                     "the switch in again (see Troubleshooting in the README).");
     }
 }
 
 void HidrawAccess::close(HidHandle handle) {
-    std::shared_ptr<OpenHandle> closing;
-    {
-        const std::lock_guard lock(mutex_);
-        const auto it = handles_.find(handle);
-        if (it == handles_.end()) {
-            return;
-        }
-        closing = std::move(it->second);
-        handles_.erase(it);
-    }
     // A reader still inside read() holds its own reference: the descriptor is closed when
     // that read has returned, never under it.
-    closing->io->interrupt();
-}
-
-std::shared_ptr<HidrawAccess::OpenHandle> HidrawAccess::find(HidHandle handle) {
-    const std::lock_guard lock(mutex_);
-    const auto it = handles_.find(handle);
-    return it == handles_.end() ? nullptr : it->second;
+    handles_.close(handle);
 }
 
 bool HidrawAccess::attributes(HidHandle handle, HidAttributes& out) {
-    const auto open = find(handle);
+    const auto open = handles_.find(handle);
     if (!open || !open->identity.ids) {
         return false;
     }
@@ -165,7 +167,7 @@ bool HidrawAccess::attributes(HidHandle handle, HidAttributes& out) {
 }
 
 bool HidrawAccess::manufacturerString(HidHandle handle, std::u16string& out) {
-    const auto open = find(handle);
+    const auto open = handles_.find(handle);
     if (!open) {
         out.clear();
         return false;
@@ -174,7 +176,7 @@ bool HidrawAccess::manufacturerString(HidHandle handle, std::u16string& out) {
 }
 
 bool HidrawAccess::productString(HidHandle handle, std::u16string& out) {
-    const auto open = find(handle);
+    const auto open = handles_.find(handle);
     if (!open) {
         out.clear();
         return false;
@@ -185,14 +187,14 @@ bool HidrawAccess::productString(HidHandle handle, std::u16string& out) {
 bool HidrawAccess::write(HidHandle handle, const std::uint8_t* report, std::size_t length,
                          std::uint32_t& written) {
     written = 0;
-    const auto open = find(handle);
+    const auto open = handles_.find(handle);
     return open && open->io->write(report, length, written);
 }
 
 bool HidrawAccess::read(HidHandle handle, std::uint8_t* buffer, std::size_t capacity,
                         std::uint32_t& bytesRead) {
     bytesRead = 0;
-    const auto open = find(handle);
+    const auto open = handles_.find(handle);
     return open && open->io->read(buffer, capacity, bytesRead);
 }
 

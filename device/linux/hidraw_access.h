@@ -5,21 +5,21 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 
 #include "device/hid_access.h"
+#include "device/open_handle_table.h"
 
 namespace sorvane {
 
 class HidrawAccess final : public IHidAccess {
 public:
-    // Whether a node this user may not open is also told on stderr (once per node): the tray's
-    // search retries silently, so it says so itself; a command that reports the failure in
-    // its own words stays quiet here.
+    // Whether a node this user may not open is also told as a warning of the "device" area
+    // (base/diagnostics.h), once per node: the tray's search retries silently, so it says so
+    // itself; a command that reports the failure in its own words stays quiet here.
     enum class PermissionNotice { Print, Quiet };
 
     explicit HidrawAccess(std::filesystem::path sysRoot = "/sys",
@@ -53,19 +53,16 @@ public:
 
 private:
     struct OpenHandle;
-    std::shared_ptr<OpenHandle> find(HidHandle handle);
     void tellOnceAboutPermissions(unsigned node);
     void setLastOpenError(HidOpenError error);
 
     const std::filesystem::path sysRoot_;
     const std::filesystem::path devRoot_;
     const PermissionNotice notice_;
-    std::mutex mutex_;
-    std::map<HidHandle, std::shared_ptr<OpenHandle>> handles_;
-    HidHandle lastHandle_ = 0;
+    OpenHandleTable<OpenHandle> handles_;
+    std::mutex mutex_;  // for the two below
     HidOpenError lastOpenError_ = HidOpenError::None;
-    std::set<unsigned> refusedNodes_;  // nodes the user was told could not be opened  // ids are
-                                       // never reused, so a stale one matches nothing
+    std::set<unsigned> refusedNodes_;  // nodes the user was told could not be opened
 };
 
 }  // namespace sorvane

@@ -24,6 +24,8 @@ public:
     EnumResult enumInterface(std::size_t index) override;
     bool interfaceDetail(std::size_t index, std::string& devicePath) override;
 
+    const std::vector<std::optional<std::string>>& paths() const { return paths_; }
+
 private:
     std::vector<std::optional<std::string>> paths_;
 };

@@ -2,8 +2,10 @@
 #include "device/windows/win32_hid_access.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
+#include "base/diagnostics.h"
 #include "device/windows/hid_sdk.h"
 #include "device/windows/win32_hid_device.h"
 #include "device/windows/win32_hid_device_set.h"
@@ -32,16 +34,29 @@ bool deviceString(Win32HidDevice* device, StringQuery query, std::u16string& out
     return true;
 }
 
+// Why CreateFile failed, in a few words for the diagnostics.
+std::string openErrorText(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+            return "access denied";
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return "no such device";
+        case ERROR_SHARING_VIOLATION:
+            return "in use by another program";
+        case ERROR_INVALID_NAME:
+            return "not a device path";
+        default:
+            return "error " + std::to_string(error);
+    }
+}
+
 }  // namespace
 
 Win32HidAccess::Win32HidAccess() = default;
 
-Win32HidAccess::~Win32HidAccess() {
-    const std::lock_guard lock(mutex_);
-    for (auto& [id, device] : handles_) {
-        device->interrupt();
-    }
-}
+// The handle table wakes the reads still waiting.
+Win32HidAccess::~Win32HidAccess() = default;
 
 HidGuid Win32HidAccess::hidGuid() {
     GUID guid{};
@@ -61,40 +76,38 @@ std::unique_ptr<IHidDeviceSet> Win32HidAccess::presentInterfaces() {
 }
 
 HidHandle Win32HidAccess::open(const std::string& devicePath) {
-    std::shared_ptr<Win32HidDevice> device = Win32HidDevice::open(devicePath);
+    DWORD error = ERROR_SUCCESS;
+    std::shared_ptr<Win32HidDevice> device = Win32HidDevice::open(devicePath, &error);
     if (!device) {
+        // A refused open is told as any other failure: what the form says of a refused
+        // switch (install the udev rule) is Linux's remedy, and Windows has none to offer.
+        // The reason goes to the debug log.
+        setLastOpenError(HidOpenError::Other);
+        diagnose("device", Severity::Debug, "open " + devicePath + ": " + openErrorText(error));
         return kInvalidHidHandle;
     }
+    setLastOpenError(HidOpenError::None);
+    return handles_.add(std::move(device));
+}
+
+HidOpenError Win32HidAccess::lastOpenError() {
     const std::lock_guard lock(mutex_);
-    const HidHandle id = ++lastHandle_;
-    handles_.emplace(id, std::move(device));
-    return id;
+    return lastOpenError_;
+}
+
+void Win32HidAccess::setLastOpenError(HidOpenError error) {
+    const std::lock_guard lock(mutex_);
+    lastOpenError_ = error;
 }
 
 void Win32HidAccess::close(HidHandle handle) {
-    std::shared_ptr<Win32HidDevice> closing;
-    {
-        const std::lock_guard lock(mutex_);
-        const auto it = handles_.find(handle);
-        if (it == handles_.end()) {
-            return;
-        }
-        closing = std::move(it->second);
-        handles_.erase(it);
-    }
     // A reader still inside read() holds its own reference: the file handle is closed when
     // that read has returned, never under it.
-    closing->interrupt();
-}
-
-std::shared_ptr<Win32HidDevice> Win32HidAccess::find(HidHandle handle) {
-    const std::lock_guard lock(mutex_);
-    const auto it = handles_.find(handle);
-    return it == handles_.end() ? nullptr : it->second;
+    handles_.close(handle);
 }
 
 bool Win32HidAccess::attributes(HidHandle handle, HidAttributes& out) {
-    const auto device = find(handle);
+    const auto device = handles_.find(handle);
     if (!device) {
         return false;
     }
@@ -110,24 +123,24 @@ bool Win32HidAccess::attributes(HidHandle handle, HidAttributes& out) {
 }
 
 bool Win32HidAccess::manufacturerString(HidHandle handle, std::u16string& out) {
-    return deviceString(find(handle).get(), HidD_GetManufacturerString, out);
+    return deviceString(handles_.find(handle).get(), HidD_GetManufacturerString, out);
 }
 
 bool Win32HidAccess::productString(HidHandle handle, std::u16string& out) {
-    return deviceString(find(handle).get(), HidD_GetProductString, out);
+    return deviceString(handles_.find(handle).get(), HidD_GetProductString, out);
 }
 
 bool Win32HidAccess::write(HidHandle handle, const std::uint8_t* report, std::size_t length,
                            std::uint32_t& written) {
     written = 0;
-    const auto device = find(handle);
+    const auto device = handles_.find(handle);
     return device && device->write(report, length, written);
 }
 
 bool Win32HidAccess::read(HidHandle handle, std::uint8_t* buffer, std::size_t capacity,
                           std::uint32_t& bytesRead) {
     bytesRead = 0;
-    const auto device = find(handle);
+    const auto device = handles_.find(handle);
     return device && device->read(buffer, capacity, bytesRead);
 }
 

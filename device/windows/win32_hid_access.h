@@ -3,12 +3,12 @@
 // class library for ids and strings, and overlapped file I/O for the reports.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "device/hid_access.h"
+#include "device/open_handle_table.h"
 
 namespace sorvane {
 
@@ -28,6 +28,8 @@ public:
     HidHandle open(const std::string& devicePath) override;
     // May be called while another thread reads the same handle: that read returns false.
     void close(HidHandle handle) override;
+    // NotPermitted when the system denied access to the device (ERROR_ACCESS_DENIED).
+    HidOpenError lastOpenError() override;
 
     bool attributes(HidHandle handle, HidAttributes& out) override;
     bool manufacturerString(HidHandle handle, std::u16string& out) override;
@@ -39,13 +41,11 @@ public:
               std::uint32_t& bytesRead) override;
 
 private:
-    std::shared_ptr<Win32HidDevice> find(HidHandle handle);
+    void setLastOpenError(HidOpenError error);
 
-    std::mutex mutex_;
-    // The core's handles are numbers of our own; they are never reused, so a stale one
-    // matches nothing.
-    std::map<HidHandle, std::shared_ptr<Win32HidDevice>> handles_;
-    HidHandle lastHandle_ = 0;
+    OpenHandleTable<Win32HidDevice> handles_;
+    std::mutex mutex_;  // for lastOpenError_
+    HidOpenError lastOpenError_ = HidOpenError::None;
 };
 
 }  // namespace sorvane

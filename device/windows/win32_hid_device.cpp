@@ -24,17 +24,23 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Win32HidDevice> Win32HidDevice::open(const std::string& devicePath) {
+std::unique_ptr<Win32HidDevice> Win32HidDevice::open(const std::string& devicePath, DWORD* error) {
     // Overlapped, unlike a plain synchronous handle: a read that waits in the driver must be
     // ended when the program lets go of the handle, and only an overlapped read can be.
     const HANDLE file = CreateFileA(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OVERLAPPED, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
+        if (error != nullptr) {
+            *error = GetLastError();
+        }
         return nullptr;
     }
     const HANDLE closing = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (closing == nullptr) {
+        if (error != nullptr) {
+            *error = GetLastError();
+        }
         CloseHandle(file);
         return nullptr;
     }

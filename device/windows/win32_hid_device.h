@@ -14,8 +14,10 @@ namespace sorvane {
 
 class Win32HidDevice {
 public:
-    // Null when the path cannot be opened for reading and writing.
-    static std::unique_ptr<Win32HidDevice> open(const std::string& devicePath);
+    // Null when the path cannot be opened for reading and writing; then `error`, if given,
+    // is the system's error code (GetLastError) of the failure.
+    static std::unique_ptr<Win32HidDevice> open(const std::string& devicePath,
+                                                DWORD* error = nullptr);
     ~Win32HidDevice();
     Win32HidDevice(const Win32HidDevice&) = delete;
     Win32HidDevice& operator=(const Win32HidDevice&) = delete;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "device/linux/hidraw_access.h"
 #include "tests/device_linux/blocked_in_poll.h"
 #include "tests/device_linux/sysfs_fixture.h"
@@ -318,14 +320,36 @@ TEST(HidrawOpen, StalePathToAReusedNodeNumberFails) {
     EXPECT_EQ(hid.open(kSwitchCol2), kInvalidHidHandle);
 }
 
+std::vector<std::string> deviceDebugLines;
+
+void keepDeviceDebugLines(std::string_view area, Severity severity, std::string_view text) {
+    if (area == "device" && severity == Severity::Debug) {
+        deviceDebugLines.emplace_back(text);
+    }
+}
+
+// The debug log of a bug report says why an open failed: the system's reason, in its words.
 TEST(HidrawOpen, FailsWhenTheNodeCannotBeOpened) {
     SysfsFixture f;
     f.addSwitch(1, 0);  // sysfs lists it, but there is no /dev node
     HidrawAccess hid(f.sysRoot(), f.devRoot());
+    const std::string node = (f.devRoot() / "hidraw1").string();
+    deviceDebugLines.clear();
+    const DiagnosticsSink previous = setDiagnosticsSink(keepDeviceDebugLines);
     EXPECT_EQ(hid.open(kSwitchCol2), kInvalidHidHandle);
+    EXPECT_EQ(hid.lastOpenError(), HidOpenError::Other);
     // A folder where the node should be cannot be opened read-write, even by root.
     std::filesystem::create_directory(f.devRoot() / "hidraw1");
     EXPECT_EQ(hid.open(kSwitchCol2), kInvalidHidHandle);
+    const std::string noSuchCollection =
+        "\\\\?\\hid#vid_2101&pid_1407&mi_01&col03#hidraw1&0003" + kClass;
+    EXPECT_EQ(hid.open(noSuchCollection), kInvalidHidHandle);
+    setDiagnosticsSink(previous);
+    EXPECT_EQ(
+        deviceDebugLines,
+        (std::vector<std::string>{
+            "open " + node + ": No such file or directory", "open " + node + ": Is a directory",
+            "open " + noSuchCollection + ": no present interface has this path now"}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "device/linux/hidraw_access.h"
 #include "tests/device_linux/blocked_in_poll.h"
+#include "tests/fakes/lab_check.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kHead = "\\\\?\\hid#vid_2101&pid_1407&";
 
-int failures = 0;
-
-bool check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) {
-        ++failures;
-    }
-    return ok;
-}
+sorvane::test::LabChecks check;
 
 std::string hex(const Bytes& bytes) {
     std::string text;
@@ -230,6 +222,5 @@ int main() {
     hid.close(a);
     hid.close(b);
 
-    std::printf("%s: %d failed\n", failures == 0 ? "PASS" : "FAIL", failures);
-    return failures == 0 ? 0 : 1;
+    return check.verdict();
 }

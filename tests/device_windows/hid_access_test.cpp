@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The Win32 HID layer over Wine's own HID stack, whose two virtual devices (a mouse and a
 // keyboard, vendor 845e) stand in for present interfaces.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "device/windows/win32_hid_access.h"
 
 namespace sorvane {
@@ -133,6 +136,50 @@ TEST(Win32HidAccessTest, AWaitingReadEndsWhenItsHandleIsClosed) {
     hid.close(handle);
     ASSERT_EQ(reading.wait_for(10s), std::future_status::ready);
     EXPECT_FALSE(reading.get());
+}
+
+std::vector<std::string> deviceDebugLines;
+
+void keepDeviceDebugLines(std::string_view area, Severity severity, std::string_view text) {
+    if (area == "device" && severity == Severity::Debug) {
+        deviceDebugLines.emplace_back(text);
+    }
+}
+
+// The command line and the tray tell a switch this user may not open from one that went
+// away: the layer says which from the system's error, and the debug log says it in words.
+TEST(Win32HidAccessTest, TellsWhyAnOpenFailed) {
+    char windowsFolder[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryA(windowsFolder, MAX_PATH), 0u);
+    struct Case {
+        std::string path;
+        HidOpenError error;
+        std::string reason;
+    };
+    // A folder cannot be opened for reading and writing: the system denies access to it as
+    // it does to a device that is not this user's to open. The form is told only that the
+    // open failed (its advice for a refused switch is Linux's); the log says why.
+    const Case cases[] = {
+        {windowsFolder, HidOpenError::Other, "access denied"},
+        {"\\\\?\\hid#vid_2101&pid_1407&mi_01&col02#nothing#{4d1e55b2-f16f-11cf-88cb-"
+         "001111000030}",
+         HidOpenError::Other, "no such device"},
+    };
+    Win32HidAccess hid;
+    EXPECT_EQ(hid.lastOpenError(), HidOpenError::None);
+    const DiagnosticsSink previous = setDiagnosticsSink(keepDeviceDebugLines);
+    for (const Case& c : cases) {
+        deviceDebugLines.clear();
+        EXPECT_EQ(hid.open(c.path), kInvalidHidHandle) << c.path;
+        EXPECT_EQ(hid.lastOpenError(), c.error) << c.path;
+        EXPECT_EQ(deviceDebugLines, std::vector<std::string>{"open " + c.path + ": " + c.reason});
+    }
+    setDiagnosticsSink(previous);
+
+    const HidHandle opened = hid.open(wineMousePath(hid));
+    ASSERT_NE(opened, kInvalidHidHandle);
+    EXPECT_EQ(hid.lastOpenError(), HidOpenError::None) << "a later open that works clears it";
+    hid.close(opened);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "device/windows/win32_hid_access.h"
 #include "fakes/fake_platform.h"
 #include "form/main.h"
+#include "tests/fakes/lab_check.h"
 
 namespace {
 
@@ -30,16 +31,7 @@ using namespace sorvane::test;
 
 const std::string kGuidTail = "#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
-int failures = 0;
-
-bool check(bool ok, const std::string& what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) {
-        ++failures;
-    }
-    return ok;
-}
+sorvane::test::LabChecks check;
 
 void say(const char* marker) {
     std::printf("%s\n", marker);
@@ -183,11 +175,10 @@ int main() {
     const bool ended = probe.exitWithin(20s);
     check(ended, "the exit ends while a read waits");
 
-    std::printf("%s: %d failed\n", failures == 0 ? "PASS" : "FAIL", failures);
-    std::fflush(stdout);
+    const int status = check.verdict();
     if (!ended) {
         // The reader is stuck: do not wait for it.
         ExitProcess(1);
     }
-    return failures == 0 ? 0 : 1;
+    return status;
 }

@@ -38,6 +38,7 @@
 #include "fakes/fake_platform.h"
 #include "form/main.h"
 #include "tests/device_linux/blocked_in_poll.h"
+#include "tests/fakes/lab_check.h"
 
 namespace {
 
@@ -170,15 +171,8 @@ private:
     std::thread thread_;
 };
 
-int failures = 0;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        std::printf("FAIL %s\n", what.c_str());
-        std::fflush(stdout);
-        ++failures;
-    }
-}
+// Thousands of checks over the cycles: only the failures are printed.
+LabChecks check(LabChecks::Echo::FailuresOnly);
 
 // The switch's hidraw nodes present on the host side.
 std::size_t switchNodes() {
@@ -319,7 +313,7 @@ int main(int argc, char** argv) {
         }
     }
     check(reader != 0, "the reader thread is found");
-    if (failures != 0) {
+    if (check.failures() != 0) {
         return 1;
     }
 
@@ -354,7 +348,7 @@ int main(int argc, char** argv) {
     int moments[Unplugger::kMoments] = {};
     double phase[3] = {};  // seconds: on line, cable out, cable back in until on line
     const auto soakStart = Clock::now();
-    for (int cycle = 1; cycle <= cycles && failures == 0; ++cycle) {
+    for (int cycle = 1; cycle <= cycles && check.failures() == 0; ++cycle) {
         const std::string name = "cycle " + std::to_string(cycle) + ": ";
         sent.emplace_back();
         const auto cycleStart = Clock::now();
@@ -467,6 +461,6 @@ int main(int argc, char** argv) {
     check(lostOnTheWay == 0, "every command written while on line reached the device");
     check(fdsAfter == fdsBefore, "open descriptors back to their count");
     check(threadsAfter == threadsBefore, "threads back to their count");
-    std::printf("%s\n", failures == 0 ? "PASS" : "FAIL");
-    return failures == 0 ? 0 : 1;
+    std::printf("%s\n", check.failures() == 0 ? "PASS" : "FAIL");
+    return check.failures() == 0 ? 0 : 1;
 }
