@@ -316,8 +316,7 @@ bool PortalHotkeys::listsOurShortcuts(const QVariantMap& results) const {
 }
 
 void PortalHotkeys::takeDesktopAnswer(const QVariantMap& results) {
-    // An answer to a set that has changed since is not the answer to the set as it is now.
-    desktopAnswered_ = !bindAgain_ && !bindScheduled_;
+    desktopAnswered_ = answersTheSetAsItIs();
     desktopListed_ = false;
     desktopTriggers_.clear();
     const auto shortcuts = results.find(QStringLiteral("shortcuts"));
@@ -347,9 +346,14 @@ void PortalHotkeys::shortcutsChanged(const QDBusMessage& message) {
         qdbus_cast<QDBusObjectPath>(arguments.at(0)).path() != session_) {
         return;
     }
-    desktopAnswered_ = true;
+    desktopAnswered_ = answersTheSetAsItIs();
     takeBoundShortcuts(arguments.at(1));
     changed();
+}
+
+bool PortalHotkeys::answersTheSetAsItIs() const {
+    // The set changed since it was sent: a new bind is on its way, and its answer counts.
+    return !bindAgain_ && !bindScheduled_;
 }
 
 void PortalHotkeys::changed() {

@@ -101,6 +101,8 @@ private:
     void takeBoundShortcuts(const QVariant& shortcuts);
     // The tooltip's lines on the keys the desktop chose; empty when it has not named them.
     std::string desktopKeysText() const;
+    // Whether what the desktop says now is about the registrations as they are.
+    bool answersTheSetAsItIs() const;
     void changed();
     // Calls a portal method that answers through a Request object: listens on the path the
     // request will have before calling, so that an early answer is not missed.
