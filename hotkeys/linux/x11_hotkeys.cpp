@@ -39,7 +39,7 @@ std::string grabRefusal(std::uint8_t errorCode) {
     if (errorCode == XCB_ACCESS) {
         return "another X11 program holds these keys";
     }
-    return "the X server refused the keys (X error " + std::to_string(errorCode) + ")";
+    return "the X server refused the keys, X error " + std::to_string(errorCode);
 }
 
 bool sharesKeycode(const std::vector<xcb_keycode_t>& a, const std::vector<xcb_keycode_t>& b) {

@@ -37,7 +37,7 @@ HotkeyResult Win32Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned v
         return HotkeyResult::refused(
             "another program, or another Sorvane hotkey, holds these keys");
     }
-    return HotkeyResult::refused("Windows refused the keys (error " + std::to_string(error) + ")");
+    return HotkeyResult::refused("Windows refused the keys, error " + std::to_string(error));
 }
 
 void Win32Hotkeys::unregisterHotKey(int id) {
