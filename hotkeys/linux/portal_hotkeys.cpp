@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "hotkeys/hotkey_bindings.h"
+#include "hotkeys/linux/hotkeys_log.h"
 
 namespace sorvane {
 namespace {
@@ -346,6 +347,7 @@ void PortalHotkeys::shortcutsChanged(const QDBusMessage& message) {
         qdbus_cast<QDBusObjectPath>(arguments.at(0)).path() != session_) {
         return;
     }
+    qCDebug(lcHotkeys, "portal: the desktop changed the shortcuts");
     desktopAnswered_ = answersTheSetAsItIs();
     takeBoundShortcuts(arguments.at(1));
     changed();
@@ -406,6 +408,8 @@ void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString&
     }
     if (reply.isError()) {
         // No portal, no GlobalShortcuts in it, or it refused the call.
+        qCDebug(lcHotkeys, "portal: the call for %s failed: %s: %s", qUtf8Printable(expectedPath),
+                qUtf8Printable(reply.error().name()), qUtf8Printable(reply.error().message()));
         fallBack();
         return;
     }
@@ -417,6 +421,7 @@ void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString&
 }
 
 void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
+    qCDebug(lcHotkeys, "portal: answer %u at step %d", response, static_cast<int>(step_));
     stopListening();
     if (fellBack_) {
         return;
