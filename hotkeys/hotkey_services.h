@@ -28,7 +28,7 @@ struct HotkeyResult {
     explicit operator bool() const { return ok; }
 };
 
-// The reason every system gives when another id here already holds the combination.
+// The reason given where the hotkeys' own table finds the combination held under another id.
 inline constexpr const char* kHeldByAnotherHotkey = "another Sorvane hotkey holds these keys";
 
 class IHotkeys {
@@ -41,7 +41,7 @@ public:
     virtual void unregisterHotKey(int id) = 0;
     // Where the system answers in its own time (a desktop that binds the keys later), the
     // registration of `id` as it stands now; nothing where registerHotKey's answer stands.
-    // Asked again whenever note() changes.
+    // The form asks again each time the onNoteChange function runs.
     virtual std::optional<HotkeyResult> currentResult(int /*id*/) const { return std::nullopt; }
     // What the combination also types on the keyboard's current layout, in the UI's narrow
     // text: on Windows Ctrl+Alt is AltGr, and on many layouts AltGr+digit is a character
