@@ -15,22 +15,9 @@ namespace {
 constexpr unsigned kCtrlAlt = kModControl | kModAlt;
 constexpr auto kReleaseSettleTime = std::chrono::milliseconds(500);
 
-// The digit box of each hotkey, in the order of kHotkeyBindings.
-constexpr Control kHotkeyBoxes[kHotkeyCount] = {Control::KVMHotKeyBox, Control::PC1HotKeyBox,
-                                                Control::PC2HotKeyBox};
-
 // A box shows only the digits 0 to 9; any other value leaves it without a selection.
 int boxIndexFor(int value) {
     return value >= 0 && value <= 9 ? value : -1;
-}
-
-// Index of a hotkey id in kHotkeyBindings, or kHotkeyCount for an unknown id.
-std::size_t bindingIndexOf(int id) {
-    std::size_t i = 0;
-    while (i < kHotkeyCount && kHotkeyBindings[i].id != id) {
-        ++i;
-    }
-    return i;
 }
 
 }  // namespace
@@ -50,46 +37,53 @@ void TUSBHIDForm::LoadAndRegisterHotkeys() {
     }
     RegisterHotkeys(keys);
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-        s_.view.setItemIndex(kHotkeyBoxes[i], boxIndexFor(digits[i]));
+        s_.view.setItemIndex(kHotkeyBindings[i].box, boxIndexFor(digits[i]));
     }
 }
 
 void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
-    {
-        IniFile settings(s_.settingsPath);
-        // The box that showed the digit just picked takes the sender's old, stored digit.
-        const auto swapWith = [&](std::size_t binding, Control first, Control second) {
-            const int previous =
-                settings.ReadInteger(kHotKeySection, kHotkeyBindings[binding].iniKey,
-                                     kHotkeyBindings[binding].defaultDigit);
-            const int picked = s_.view.itemIndex(sender);
-            if (picked == s_.view.itemIndex(first)) {
-                s_.view.setItemIndex(first, boxIndexFor(previous));
-            }
-            if (picked == s_.view.itemIndex(second)) {
-                s_.view.setItemIndex(second, boxIndexFor(previous));
-            }
-        };
-        if (sender == Control::KVMHotKeyBox) {
-            swapWith(0, Control::PC1HotKeyBox, Control::PC2HotKeyBox);
-        } else if (sender == Control::PC1HotKeyBox) {
-            swapWith(1, Control::KVMHotKeyBox, Control::PC2HotKeyBox);
-        } else if (sender == Control::PC2HotKeyBox) {
-            swapWith(2, Control::PC1HotKeyBox, Control::KVMHotKeyBox);
+    IniFile settings(s_.settingsPath);
+    for (const HotkeyBinding& changed : kHotkeyBindings) {
+        if (changed.box != sender) {
+            continue;
         }
-        for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-            settings.WriteInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
-                                  s_.view.itemIndex(kHotkeyBoxes[i]));
+        // The box that showed the digit just picked takes the sender's old, stored digit.
+        const int previous =
+            settings.ReadInteger(kHotKeySection, changed.iniKey, changed.defaultDigit);
+        const int picked = s_.view.itemIndex(sender);
+        for (const HotkeyBinding& other : kHotkeyBindings) {
+            if (other.box != sender && s_.view.itemIndex(other.box) == picked) {
+                s_.view.setItemIndex(other.box, boxIndexFor(previous));
+            }
         }
     }
+    for (const HotkeyBinding& binding : kHotkeyBindings) {
+        settings.WriteInteger(kHotKeySection, binding.iniKey, s_.view.itemIndex(binding.box));
+    }
+    ReportSettingsWrite(settings.UpdateFile());
     UnregisterHotkeys();
     RegisterFromBoxes();
+}
+
+void TUSBHIDForm::ReportSettingsWrite(const IniWriteResult& written) {
+    // Said once, and again only after a write has worked in between: every pick would
+    // otherwise say the same thing.
+    if (written.ok) {
+        settingsWriteReported_ = false;
+        return;
+    }
+    if (settingsWriteReported_) {
+        return;
+    }
+    settingsWriteReported_ = true;
+    s_.notices.notice("Sorvane cannot save its settings to " + s_.settingsPath + ": " +
+                      written.reason + ". The hotkeys picked work until Sorvane ends.");
 }
 
 void TUSBHIDForm::RegisterFromBoxes() {
     unsigned keys[kHotkeyCount] = {};
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-        keys[i] = digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[i]));
+        keys[i] = digitVirtualKey(s_.view.itemIndex(kHotkeyBindings[i].box));
     }
     RegisterHotkeys(keys);
 }
@@ -97,7 +91,7 @@ void TUSBHIDForm::RegisterFromBoxes() {
 void TUSBHIDForm::RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]) {
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
         hotkeyKeys_[i] = virtualKeys[i];
-        hotkeyRegistered_[i] =
+        hotkeyResults_[i] =
             s_.hotkeys.registerHotKey(kHotkeyBindings[i].id, kCtrlAlt, virtualKeys[i]);
     }
     ShowHotkeyStatus();
@@ -106,19 +100,25 @@ void TUSBHIDForm::RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]) {
 void TUSBHIDForm::ShowHotkeyStatus() {
     // A hotkey that could not be registered does nothing when pressed, and nothing on screen
     // would say why: the tray's tooltip lists the three and which of them work, and a
-    // combination that something else holds is reported once.
+    // combination that something else holds is reported once. A system that answers later
+    // may have changed its answer since the registration.
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        if (auto now = s_.hotkeys.currentResult(kHotkeyBindings[i].id)) {
+            hotkeyResults_[i] = std::move(*now);
+        }
+    }
     std::string toolTip;
     for (std::size_t i = 0; i < kHotkeyCount; ++i) {
         const std::string combination = hotkeyText(hotkeyKeys_[i]);
         toolTip += (i == 0 ? "" : "\n") + combination + ": " + kHotkeyBindings[i].action;
-        if (hotkeyRegistered_[i]) {
+        if (hotkeyResults_[i].ok) {
             ShowTypingCollision(i, combination, toolTip);
             continue;
         }
         // Which of our own hotkeys already holds this combination, if any.
         std::size_t holder = 0;
         while (holder < i &&
-               !(hotkeyRegistered_[holder] && hotkeyKeys_[holder] == hotkeyKeys_[i])) {
+               !(hotkeyResults_[holder].ok && hotkeyKeys_[holder] == hotkeyKeys_[i])) {
             ++holder;
         }
         if (holder < i) {
@@ -126,7 +126,8 @@ void TUSBHIDForm::ShowHotkeyStatus() {
                 std::string(" (not working: same keys as ") + kHotkeyBindings[holder].action + ")";
             continue;
         }
-        toolTip += " (not working: keys taken)";
+        const std::string& reason = hotkeyResults_[i].reason;
+        toolTip += " (not working: keys taken" + (reason.empty() ? "" : "; " + reason) + ")";
         bool reported = false;
         for (const unsigned key : reportedTakenKeys_) {
             reported = reported || key == hotkeyKeys_[i];
@@ -137,7 +138,8 @@ void TUSBHIDForm::ShowHotkeyStatus() {
                               kHotkeyBindings[i].action +
                               ") could not be registered: another program uses it, or this "
                               "keyboard has no such key. Pick another digit in Sorvane's "
-                              "window (tray menu, Setting).");
+                              "window (tray menu, Setting)." +
+                              (reason.empty() ? "" : " The system says: " + reason + "."));
         }
     }
     const std::string note = s_.hotkeys.note();
@@ -179,10 +181,9 @@ void TUSBHIDForm::UnregisterHotkeys() {
 void TUSBHIDForm::WMHotKey(int id) {
     OutReport = switchReport(0);
     std::vector<unsigned> heldKeys;
-    const std::size_t binding = bindingIndexOf(id);
-    if (binding < kHotkeyCount) {
-        OutReport[2] = kHotkeyBindings[binding].target;
-        heldKeys.push_back(digitVirtualKey(s_.view.itemIndex(kHotkeyBoxes[binding])));
+    if (const HotkeyBinding* binding = bindingOf(id)) {
+        OutReport[2] = binding->target;
+        heldKeys.push_back(digitVirtualKey(s_.view.itemIndex(binding->box)));
     }
     heldKeys.push_back(kVkControl);
     heldKeys.push_back(kVkMenu);

@@ -20,6 +20,7 @@
 #include "device/reports.h"
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/hotkey_services.h"
+#include "hotkeys/ini_file.h"
 #include "ui/view.h"
 
 namespace sorvane {
@@ -172,6 +173,8 @@ private:
     void RegisterFromBoxes();
     void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
     void ShowHotkeyStatus();
+    // Tells the user once when the settings file could not be written.
+    void ReportSettingsWrite(const IniWriteResult& written);
     // What the user is told about the switch, in the tooltip's first line.
     enum class SwitchStatus { NotFound, Connected, NotPermitted };
     void ShowSwitchStatus(SwitchStatus status);
@@ -186,9 +189,10 @@ private:
 
     // The combination each hotkey asked for at its last registration, and whether it got it.
     unsigned hotkeyKeys_[kHotkeyCount] = {};
-    bool hotkeyRegistered_[kHotkeyCount] = {};
+    HotkeyResult hotkeyResults_[kHotkeyCount] = {};
     // Combinations already reported as taken, so that each is reported once.
     std::vector<unsigned> reportedTakenKeys_;
+    bool settingsWriteReported_ = false;  // until a write works again
     std::string hotkeyStatus_;
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;
     std::string devicePathShown_;  // the switch's node, for the user, once found

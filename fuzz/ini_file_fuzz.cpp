@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Keys now = readKeys(ini);
         require(now.key1 == stored, "a stored key does not read back");
         require(now.key0 == before.key0 && now.key2 == before.key2, "storing changed another key");
-        require(ini.UpdateFile(), "the settings file could not be written");
+        require(ini.UpdateFile().ok, "the settings file could not be written");
     }
     sorvane::IniFile again(path);
     const Keys after = readKeys(again);

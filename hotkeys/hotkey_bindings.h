@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The three global hotkeys: their ids, the keys that store their digits and their targets.
+// The three global hotkeys, in one table: their ids, the keys that store their digits, the
+// boxes that show them, their targets, and the names the desktop's shortcut settings know
+// them by. Everything that names a hotkey reads it from here.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "device/reports.h"
+#include "ui/view.h"
 
 namespace sorvane {
 
@@ -24,14 +27,32 @@ struct HotkeyBinding {
     int defaultDigit;
     std::uint8_t target;
     const char* action;  // what it does, in words for the user
+    Control box;         // the digit box on the window that shows it
+    // How the desktop's shortcut settings file it: the id it is stored under there (a new
+    // one would lose what the user set), and a description a person understands.
+    const char* shortcutId;
+    const char* shortcutDescription;
 };
 
 inline constexpr HotkeyBinding kHotkeyBindings[] = {
-    {HOTKEY_KVM, "Key0", 1, kTargetKvm, "KVM switch"},
-    {HOTKEY_AUDIO, "Key1", 2, kTargetAudio, "audio switch"},
-    {HOTKEY_ALL, "Key2", 3, kTargetAll, "all switch"},
+    {HOTKEY_KVM, "Key0", 1, kTargetKvm, "KVM switch", Control::KVMHotKeyBox, "switch-kvm",
+     "Switch keyboard, video and mouse (KVM Switch)"},
+    {HOTKEY_AUDIO, "Key1", 2, kTargetAudio, "audio switch", Control::PC1HotKeyBox, "switch-audio",
+     "Switch the audio (Audio Switch)"},
+    {HOTKEY_ALL, "Key2", 3, kTargetAll, "all switch", Control::PC2HotKeyBox, "switch-all",
+     "Switch keyboard, video, mouse and audio (All Switch)"},
 };
 inline constexpr std::size_t kHotkeyCount = sizeof(kHotkeyBindings) / sizeof(kHotkeyBindings[0]);
+
+// The binding of a hotkey id, or null for an id that is none of the three.
+constexpr const HotkeyBinding* bindingOf(int id) {
+    for (const HotkeyBinding& binding : kHotkeyBindings) {
+        if (binding.id == id) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}
 
 // Virtual key of Ctrl+Alt+digit: the digit keys start at 0x30, and a stored value is used
 // unchanged, so 17 gives 0x41 ('A') and -1 (no selection) gives 0x2F. A value so far out that

@@ -5,6 +5,7 @@
 #include "hotkeys/narrow_path.h"
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,23 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
     return true;
 }
 
+// What went wrong in the last call that set errno; a stream that failed without saying why
+// reads as an input/output error.
+std::error_code lastError() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+IniWriteResult failure(const std::error_code& error) {
+    // Some systems end their messages with a full stop or a line end; the user reads the
+    // reason inside a sentence.
+    std::string reason = error.message();
+    while (!reason.empty() &&
+           (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back())))) {
+        reason.pop_back();
+    }
+    return {false, reason};
+}
+
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
@@ -107,10 +125,6 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
         lines_.push_back(std::move(line));
         start = end + 1;
     }
-}
-
-IniFile::~IniFile() {
-    UpdateFile();
 }
 
 long IniFile::FindSection(const std::string& section) const {
@@ -179,24 +193,27 @@ void IniFile::WriteInteger(const std::string& section, const std::string& key, i
     dirty_ = true;
 }
 
-bool IniFile::UpdateFile() {
+IniWriteResult IniFile::UpdateFile() {
     if (!dirty_) {
-        return true;
+        return {};
     }
-    dirty_ = false;
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::path target = pathFromNarrow(path_);
     if (target.has_parent_path()) {
         fs::create_directories(target.parent_path(), error);
+        if (error) {
+            return failure(error);
+        }
     }
     // Written beside the file and then renamed over it, so that the file is either the old
     // one or the new one, never a part of either.
     const fs::path temporary = pathFromNarrow(path_ + ".new");
     {
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) {
-            return false;
+            return failure(lastError());
         }
         if (byteOrderMark_) {
             out << kByteOrderMark;
@@ -204,19 +221,23 @@ bool IniFile::UpdateFile() {
         for (const std::string& line : lines_) {
             out << line << newline_;
         }
+        errno = 0;
         out.flush();
         if (!out) {
+            const std::error_code writing = lastError();
             out.close();
             fs::remove(temporary, error);
-            return false;
+            return failure(writing);
         }
     }
     fs::rename(temporary, target, error);
     if (error) {
+        const std::error_code renaming = error;
         fs::remove(temporary, error);
-        return false;
+        return failure(renaming);
     }
-    return true;
+    dirty_ = false;
+    return {};
 }
 
 }  // namespace sorvane

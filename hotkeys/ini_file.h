@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A small INI file: "[Section]" lines, then "Key=Value" lines. Read whole when opened and
-// written back whole, through a temporary file, when released after a change, so the file on
+// written back whole, through a temporary file, when asked to (UpdateFile), so the file on
 // disk is never half-written. Section and key names compare without regard to case, as
 // Windows does; lines this code does not understand are kept as they are.
 #pragma once
@@ -14,12 +14,21 @@ namespace sorvane {
 // hotkeys/<platform>/file_conventions.cpp).
 const char* systemNewline();
 
+// The answer to a write: whether the file on disk now holds the changes, and if not, why, as
+// the system put it ("Permission denied").
+struct IniWriteResult {
+    bool ok = true;
+    std::string reason;  // empty when ok
+
+    explicit operator bool() const { return ok; }
+};
+
 class IniFile {
 public:
     // Opens the file; a missing or unreadable file reads as empty.
     explicit IniFile(std::string path);
-    // Releases the file, writing it back when something changed.
-    ~IniFile();
+    // Releases the file. What was not written with UpdateFile is lost.
+    ~IniFile() = default;
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
@@ -28,9 +37,9 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
     void WriteInteger(const std::string& section, const std::string& key, int value);
 
-    // Writes the changes now. False when the file could not be written; the change is then
-    // lost and the file on disk stays as it was.
-    bool UpdateFile();
+    // Writes the changes, if any. When the file cannot be written the file on disk stays as
+    // it was, and the changes are kept here for another try.
+    IniWriteResult UpdateFile();
 
 private:
     // Index of the line holding the key in the section, or -1.

@@ -3,22 +3,24 @@
 
 #include <QGuiApplication>
 #include <QtGlobal>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
+#include "hotkeys/linux/hotkeys_log.h"
 #include "hotkeys/linux/portal_hotkeys.h"
 
 namespace sorvane {
 namespace {
 
 void sayHotkeysNeedX11Focus() {
-    std::fprintf(stderr,
-                 "Sorvane: the desktop did not take Sorvane's global shortcuts (no GlobalShortcuts "
-                 "portal, or it declined them), so the Ctrl+Alt hotkeys only work while an X11 "
-                 "window has the keyboard focus. A shortcut bound to "
-                 "\"sorvane switch kvm|audio|all\" in the desktop's keyboard settings works "
-                 "everywhere (see Wayland in the README).\n");
+    // The tooltip says it too; this is for whoever started Sorvane from a terminal or reads
+    // the session's log, with what to do about it.
+    qCWarning(lcHotkeys,
+              "Sorvane: the desktop did not take Sorvane's global shortcuts (no GlobalShortcuts "
+              "portal, or it declined them), so the Ctrl+Alt hotkeys only work while an X11 "
+              "window has the keyboard focus. A shortcut bound to "
+              "\"sorvane switch kvm|audio|all\" in the desktop's keyboard settings works "
+              "everywhere (see Wayland in the README).");
 }
 
 }  // namespace

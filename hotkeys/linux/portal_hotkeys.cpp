@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "hotkeys/hotkey_bindings.h"
+#include "hotkeys/linux/hotkeys_log.h"
 
 namespace sorvane {
 namespace {
@@ -35,21 +36,12 @@ struct ShortcutName {
 };
 
 ShortcutName nameOf(int hotkeyId) {
-    switch (hotkeyId) {
-        case HOTKEY_KVM:
-            return {QStringLiteral("switch-kvm"),
-                    QStringLiteral("Switch keyboard, video and mouse (KVM Switch)"), "KVM switch"};
-        case HOTKEY_AUDIO:
-            return {QStringLiteral("switch-audio"),
-                    QStringLiteral("Switch the audio (Audio Switch)"), "audio switch"};
-        case HOTKEY_ALL:
-            return {QStringLiteral("switch-all"),
-                    QStringLiteral("Switch keyboard, video, mouse and audio (All Switch)"),
-                    "all switch"};
-        default:
-            return {QStringLiteral("hotkey-%1").arg(hotkeyId),
-                    QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};
+    if (const HotkeyBinding* binding = bindingOf(hotkeyId)) {
+        return {QString::fromLatin1(binding->shortcutId),
+                QString::fromLatin1(binding->shortcutDescription), binding->action};
     }
+    return {QStringLiteral("hotkey-%1").arg(hotkeyId),
+            QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};
 }
 
 // The trigger in the form the shortcuts specification uses, e.g. "CTRL+ALT+1"; empty for a
@@ -143,6 +135,8 @@ PortalHotkeys::PortalHotkeys(QDBusConnection bus, std::unique_ptr<IHotkeys> fall
     bus_.send(registration);
     bus_.connect(kPortalService, kPortalPath, kShortcutsInterface, QStringLiteral("Activated"),
                  this, SLOT(shortcutActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    bus_.connect(kPortalService, kPortalPath, kShortcutsInterface,
+                 QStringLiteral("ShortcutsChanged"), this, SLOT(shortcutsChanged(QDBusMessage)));
 }
 
 PortalHotkeys::~PortalHotkeys() {
@@ -150,47 +144,103 @@ PortalHotkeys::~PortalHotkeys() {
     closeSession();
 }
 
-bool PortalHotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+HotkeyResult PortalHotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
     if (fellBack_) {
-        return fallback_->registerHotKey(id, modifiers, virtualKey);
+        HotkeyResult result = fallback_->registerHotKey(id, modifiers, virtualKey);
+        fallbackResults_[id] = result;
+        return result;
     }
     unregisterHotKey(id);
     if (triggerText(modifiers, virtualKey).isEmpty()) {
-        return false;
+        return HotkeyResult::refused("the desktop's shortcuts have no name for this key");
     }
     for (const auto& [otherId, held] : registrations_) {
         if (held.modifiers == modifiers && held.virtualKey == virtualKey) {
-            return false;  // held under another id, as the system would refuse it
+            // As the system would refuse it.
+            return HotkeyResult::refused(kHeldByAnotherHotkey);
         }
     }
     registrations_[id] = {modifiers, virtualKey};
+    desktopAnswered_ = false;
     scheduleBind();
-    return true;
+    return HotkeyResult::registered();
 }
 
 void PortalHotkeys::unregisterHotKey(int id) {
     if (fellBack_) {
         fallback_->unregisterHotKey(id);
+        fallbackResults_.erase(id);
         return;
     }
     if (registrations_.erase(id) != 0) {
+        desktopAnswered_ = false;
         scheduleBind();
     }
+}
+
+std::optional<HotkeyResult> PortalHotkeys::currentResult(int id) const {
+    if (fellBack_) {
+        const auto found = fallbackResults_.find(id);
+        return found == fallbackResults_.end() ? std::nullopt
+                                               : std::optional<HotkeyResult>(found->second);
+    }
+    if (registrations_.count(id) == 0) {
+        return std::nullopt;
+    }
+    // Until the desktop has answered, the registration stands as asked.
+    if (desktopAnswered_ && desktopListed_ && desktopTriggers_.count(id) == 0) {
+        return HotkeyResult::refused("the desktop did not bind it");
+    }
+    return HotkeyResult::registered();
 }
 
 std::string PortalHotkeys::note() const {
     if (fellBack_) {
         return "The desktop took no hotkeys: they work only while an X11 window has the focus.";
     }
+    if (!registrations_.empty() && !desktopAnswered_) {
+        return "Hotkeys asked of the desktop: waiting for its answer.";
+    }
     // One desktop, when the keys are taken, says the shortcut is bound and never reports a
     // press: so a hotkey that does nothing may be held by another program.
     std::string note =
         "Hotkeys set by the desktop. If one does nothing, another program may hold its keys: "
         "pick another digit, or other keys in the desktop's shortcut settings.";
-    if (!desktopKeys_.empty()) {
-        note += "\nThe desktop keeps its own keys: " + desktopKeys_ + ".";
+    return note + desktopKeysText();
+}
+
+std::string PortalHotkeys::desktopKeysText() const {
+    if (!desktopListed_) {
+        return {};
     }
-    return note;
+    // The desktop may bind another trigger than the one asked for, or let the user pick one,
+    // or keep the keys it has for a shortcut it knows: its choice stands, and Activated names
+    // the shortcut, not the keys. So the tooltip names the keys the desktop chose, and says
+    // where they are not those of the digits.
+    std::string bound;
+    std::string kept;
+    for (const auto& [id, held] : registrations_) {
+        const auto found = desktopTriggers_.find(id);
+        if (found == desktopTriggers_.end()) {
+            continue;
+        }
+        const QString& keys = found->second;
+        const std::string named = std::string(nameOf(id).label) + " on " +
+                                  (keys.isEmpty() ? std::string("no keys") : keys.toStdString());
+        bound += (bound.empty() ? "" : "; ") + named;
+        if (comparableTrigger(keys) !=
+            comparableTrigger(triggerText(held.modifiers, held.virtualKey))) {
+            kept += (kept.empty() ? "" : "; ") + named;
+        }
+    }
+    std::string text;
+    if (!bound.empty()) {
+        text += "\nThe desktop bound: " + bound + ".";
+    }
+    if (!kept.empty()) {
+        text += "\nThe desktop keeps its own keys: " + kept + ".";
+    }
+    return text;
 }
 
 void PortalHotkeys::onNoteChange(std::function<void()> changed) {
@@ -266,31 +316,51 @@ bool PortalHotkeys::listsOurShortcuts(const QVariantMap& results) const {
     return false;
 }
 
-void PortalHotkeys::noteDesktopKeys(const QVariantMap& results) {
-    const auto listed =
-        qdbus_cast<QList<PortalShortcut>>(results.value(QStringLiteral("shortcuts")));
-    std::string kept;
+void PortalHotkeys::takeDesktopAnswer(const QVariantMap& results) {
+    desktopAnswered_ = answersTheSetAsItIs();
+    desktopListed_ = false;
+    desktopTriggers_.clear();
+    const auto shortcuts = results.find(QStringLiteral("shortcuts"));
+    if (shortcuts != results.end()) {
+        takeBoundShortcuts(*shortcuts);
+    }
+    changed();
+}
+
+void PortalHotkeys::takeBoundShortcuts(const QVariant& shortcuts) {
+    const auto listed = qdbus_cast<QList<PortalShortcut>>(shortcuts);
+    desktopListed_ = true;
+    desktopTriggers_.clear();
     for (const auto& [id, held] : registrations_) {
         for (const PortalShortcut& shortcut : listed) {
-            if (shortcut.id != nameOf(id).id) {
-                continue;
+            if (shortcut.id == nameOf(id).id) {
+                desktopTriggers_[id] =
+                    shortcut.properties.value(QStringLiteral("trigger_description")).toString();
             }
-            const QString keys =
-                shortcut.properties.value(QStringLiteral("trigger_description")).toString();
-            if (comparableTrigger(keys) ==
-                comparableTrigger(triggerText(held.modifiers, held.virtualKey))) {
-                continue;
-            }
-            kept += kept.empty() ? "" : "; ";
-            kept += std::string(nameOf(id).label) + " on " +
-                    (keys.isEmpty() ? std::string("no keys") : keys.toStdString());
         }
     }
-    if (kept != desktopKeys_) {
-        desktopKeys_ = kept;
-        if (onNoteChange_) {
-            onNoteChange_();
-        }
+}
+
+void PortalHotkeys::shortcutsChanged(const QDBusMessage& message) {
+    const QList<QVariant> arguments = message.arguments();
+    if (fellBack_ || session_.isEmpty() || arguments.size() < 2 ||
+        qdbus_cast<QDBusObjectPath>(arguments.at(0)).path() != session_) {
+        return;
+    }
+    qCDebug(lcHotkeys, "portal: the desktop changed the shortcuts");
+    desktopAnswered_ = answersTheSetAsItIs();
+    takeBoundShortcuts(arguments.at(1));
+    changed();
+}
+
+bool PortalHotkeys::answersTheSetAsItIs() const {
+    // The set changed since it was sent: a new bind is on its way, and its answer counts.
+    return !bindAgain_ && !bindScheduled_;
+}
+
+void PortalHotkeys::changed() {
+    if (onNoteChange_) {
+        onNoteChange_();
     }
 }
 
@@ -338,6 +408,8 @@ void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString&
     }
     if (reply.isError()) {
         // No portal, no GlobalShortcuts in it, or it refused the call.
+        qCDebug(lcHotkeys, "portal: the call for %s failed: %s: %s", qUtf8Printable(expectedPath),
+                qUtf8Printable(reply.error().name()), qUtf8Printable(reply.error().message()));
         fallBack();
         return;
     }
@@ -349,6 +421,7 @@ void PortalHotkeys::methodReturned(QDBusPendingCallWatcher* call, const QString&
 }
 
 void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
+    qCDebug(lcHotkeys, "portal: answer %u at step %d", response, static_cast<int>(step_));
     stopListening();
     if (fellBack_) {
         return;
@@ -363,7 +436,7 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
             fallBack();  // refused, or cancelled by the user
             return;
         }
-        noteDesktopKeys(results);
+        takeDesktopAnswer(results);
         stepDone();
         return;
     }
@@ -384,10 +457,7 @@ void PortalHotkeys::requestAnswered(uint response, const QVariantMap& results) {
         return;
     }
     if (step_ == Step::Binding) {
-        // The desktop may bind another trigger than the one asked for, or let the user pick
-        // one, or keep the keys it has for a shortcut it knows: its choice stands, and
-        // Activated names the shortcut, not the keys. The user hears of it in the tooltip.
-        noteDesktopKeys(results);
+        takeDesktopAnswer(results);
         stepDone();
     }
 }
@@ -408,8 +478,10 @@ void PortalHotkeys::shortcutActivated(const QDBusObjectPath& session, const QStr
     for (const auto& [id, held] : registrations_) {
         if (nameOf(id).id == shortcutId) {
             if (step_ == Step::CheckingBinding) {
-                // A press of a shortcut is the surest sign that it is bound.
+                // A press of a shortcut is the surest sign that it is bound; which keys the
+                // others have, the desktop has not said.
                 stopListening();
+                takeDesktopAnswer({});
                 stepDone();
             }
             onHotkey_(id);
@@ -453,16 +525,15 @@ void PortalHotkeys::fallBack() {
     stopListening();
     closeSession();
     step_ = Step::Idle;
+    // What the grabs answer is what the form shows from now on.
     for (const auto& [id, held] : registrations_) {
-        fallback_->registerHotKey(id, held.modifiers, held.virtualKey);
+        fallbackResults_[id] = fallback_->registerHotKey(id, held.modifiers, held.virtualKey);
     }
     registrations_.clear();
     if (onFallback_) {
         onFallback_();
     }
-    if (onNoteChange_) {
-        onNoteChange_();
-    }
+    changed();
 }
 
 QString PortalHotkeys::nextToken(const char* kind) {

@@ -20,6 +20,12 @@
 // missing, or the desktop refuses, the registrations go to the fallback (the X11 grabs through
 // XWayland) from then on.
 //
+// A registration is answered at once as the checks above find it; what the desktop then binds
+// comes later, in the answer to BindShortcuts and whenever the user changes the shortcuts
+// (ShortcutsChanged). currentResult() and note() follow it: a shortcut the desktop does not
+// list is not working, and the keys it chose (its trigger descriptions) are named in the
+// tooltip. After the move to the fallback, currentResult() is the fallback's own answer.
+//
 // What the portal cannot tell: whether the desktop will ever report a bound shortcut. One
 // desktop, when the keys are already taken, says the shortcut is bound to them and never
 // reports a press; and desktops keep the keys they hold for a shortcut they know, whatever
@@ -27,6 +33,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -34,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hotkeys/hotkey_services.h"
@@ -58,8 +66,9 @@ public:
                   const QString& appId = QString::fromLatin1(kAppId));
     ~PortalHotkeys() override;
 
-    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    HotkeyResult registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;
+    std::optional<HotkeyResult> currentResult(int id) const override;
     std::string note() const override;
     void onNoteChange(std::function<void()> changed) override;
 
@@ -70,6 +79,8 @@ private slots:
     void requestAnswered(uint response, const QVariantMap& results);
     void shortcutActivated(const QDBusObjectPath& session, const QString& shortcutId,
                            qulonglong timestamp, const QVariantMap& options);
+    // ShortcutsChanged(o session_handle, a(sa{sv}) shortcuts): the user changed them.
+    void shortcutsChanged(const QDBusMessage& message);
 
 private:
     struct Registration {
@@ -84,8 +95,15 @@ private:
     void bindShortcuts();
     void checkBinding();
     bool listsOurShortcuts(const QVariantMap& results) const;
-    // Keeps, for the tooltip, the keys the desktop bound where they differ from those asked.
-    void noteDesktopKeys(const QVariantMap& results);
+    // Keeps what the desktop says it bound, from an answer's "shortcuts" (a desktop that does
+    // not list them leaves the answer at "bound, keys unknown"), and tells the form.
+    void takeDesktopAnswer(const QVariantMap& results);
+    void takeBoundShortcuts(const QVariant& shortcuts);
+    // The tooltip's lines on the keys the desktop chose; empty when it has not named them.
+    std::string desktopKeysText() const;
+    // Whether what the desktop says now is about the registrations as they are.
+    bool answersTheSetAsItIs() const;
+    void changed();
     // Calls a portal method that answers through a Request object: listens on the path the
     // request will have before calling, so that an early answer is not missed.
     void callWithRequest(const QString& interface, const QString& method, QList<QVariant> arguments,
@@ -104,8 +122,13 @@ private:
     std::function<void(int)> onHotkey_;
     std::function<void()> onFallback_;
     std::function<void()> onNoteChange_;
-    std::string desktopKeys_;  // e.g. "KVM Switch on Ctrl+Alt+1", where the desktop differs
     std::map<int, Registration> registrations_;
+    // The desktop's answer to the set as it is now: none yet (a change of the set awaits a new
+    // one), and where it named them, the keys of each shortcut it lists, by hotkey id.
+    bool desktopAnswered_ = false;
+    bool desktopListed_ = false;
+    std::map<int, QString> desktopTriggers_;
+    std::map<int, HotkeyResult> fallbackResults_;  // once fallen back
     Step step_ = Step::Idle;
     bool bindScheduled_ = false;
     bool bindAgain_ = false;  // the set changed while a bind was under way

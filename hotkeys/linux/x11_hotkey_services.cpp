@@ -2,9 +2,9 @@
 #include "hotkeys/linux/x11_hotkey_services.h"
 
 #include <QGuiApplication>
-#include <iostream>
 #include <utility>
 
+#include "hotkeys/linux/hotkeys_log.h"
 #include "hotkeys/linux/x11_hotkey_event_filter.h"
 #include "hotkeys/linux/x11_hotkeys.h"
 #include "hotkeys/linux/xtest_key_injector.h"
@@ -15,9 +15,13 @@
 namespace sorvane {
 namespace {
 
+constexpr const char* kNoX11 = "global hotkeys are not available on this display (X11 is needed)";
+
 class UnavailableHotkeys final : public IHotkeys {
 public:
-    bool registerHotKey(int, unsigned, unsigned) override { return false; }
+    HotkeyResult registerHotKey(int, unsigned, unsigned) override {
+        return HotkeyResult::refused(kNoX11);
+    }
     void unregisterHotKey(int) override {}
 };
 
@@ -36,8 +40,7 @@ HotkeyServices makeX11HotkeyServices(const QGuiApplication& app,
     const auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
     if (connection == nullptr) {
-        std::cerr << "Sorvane: global hotkeys are not available on this display (X11 is needed)"
-                  << std::endl;
+        qCWarning(lcHotkeys, "Sorvane: %s", kNoX11);
         services.hotkeys = std::make_unique<UnavailableHotkeys>();
         services.keys = std::make_unique<NoKeyReleases>();
         return services;

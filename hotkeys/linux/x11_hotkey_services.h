@@ -21,9 +21,9 @@ struct HotkeyServices {
 };
 
 // Over the application's own X connection, when it runs on X11 (XWayland included). On any
-// other platform (offscreen, Wayland) it says so once on stderr and returns stand-ins: every
-// registration fails and releases do nothing. The services use the application's connection:
-// destroy them before the application.
+// other platform (offscreen, Wayland) it says so once in the hotkeys' log and returns
+// stand-ins: every registration is refused, saying why, and releases do nothing. The services use
+// the application's connection: destroy them before the application.
 HotkeyServices makeX11HotkeyServices(const QGuiApplication& app,
                                      std::function<void(int id)> onHotkey);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "hotkeys/linux/x11_virtual_keys.h"
 
@@ -25,11 +26,20 @@ std::uint8_t xkbFirstEvent(xcb_connection_t* connection) {
     return reply && reply->present ? reply->first_event : 0;
 }
 
-// Takes the error of a checked request, if any, and frees it: the caller only needs to know.
-bool failed(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
+// Takes the error of a checked request, if any, and frees it: the caller only needs its code,
+// 0 when the request worked.
+std::uint8_t errorOf(xcb_connection_t* connection, xcb_void_cookie_t cookie) {
     std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
         xcb_request_check(connection, cookie), &std::free);
-    return error != nullptr;
+    return error != nullptr ? error->error_code : 0;
+}
+
+// Why the X server refused a grab.
+std::string grabRefusal(std::uint8_t errorCode) {
+    if (errorCode == XCB_ACCESS) {
+        return "another X11 program holds these keys";
+    }
+    return "the X server refused the keys, X error " + std::to_string(errorCode);
 }
 
 bool sharesKeycode(const std::vector<xcb_keycode_t>& a, const std::vector<xcb_keycode_t>& b) {
@@ -52,21 +62,25 @@ X11Hotkeys::~X11Hotkeys() {
     }
 }
 
-bool X11Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+HotkeyResult X11Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
     unregisterHotKey(id);
-    auto registration = resolve(modifiers, virtualKey);
-    if (!registration || takenByAnotherId(id, *registration)) {
-        return false;
+    std::string why;
+    auto registration = resolve(modifiers, virtualKey, &why);
+    if (!registration) {
+        return HotkeyResult::refused(why);
     }
-    bool allGranted = false;
-    registration->grabs = grab(grabsFor(*registration), &allGranted);
-    if (!allGranted) {
+    if (takenByAnotherId(id, *registration)) {
+        return HotkeyResult::refused(kHeldByAnotherHotkey);
+    }
+    std::uint8_t refusal = 0;
+    registration->grabs = grab(grabsFor(*registration), &refusal);
+    if (refusal != 0) {
         // Half a hotkey would fire with some lock states and not others: give it all back.
         ungrab(registration->grabs);
-        return false;
+        return HotkeyResult::refused(grabRefusal(refusal));
     }
     registrations_.emplace(id, std::move(*registration));
-    return true;
+    return HotkeyResult::registered();
 }
 
 void X11Hotkeys::unregisterHotKey(int id) {
@@ -135,26 +149,32 @@ void X11Hotkeys::grabAgainInNewMap() {
         }
         registration.keycodes = moved->keycodes;
         registration.xModifiers = moved->xModifiers;
-        bool allGranted = false;
-        registration.grabs = grab(grabsFor(registration), &allGranted);
+        std::uint8_t refusal = 0;
+        registration.grabs = grab(grabsFor(registration), &refusal);
     }
 }
 
-std::optional<X11Hotkeys::Registration> X11Hotkeys::resolve(unsigned modifiers,
-                                                            unsigned virtualKey) const {
-    if ((modifiers & ~(kModControl | kModAlt)) != 0) {
+std::optional<X11Hotkeys::Registration> X11Hotkeys::resolve(unsigned modifiers, unsigned virtualKey,
+                                                            std::string* why) const {
+    const auto refuse = [why](const char* reason) {
+        if (why != nullptr) {
+            *why = reason;
+        }
         return std::nullopt;
+    };
+    if ((modifiers & ~(kModControl | kModAlt)) != 0) {
+        return refuse("only Ctrl and Alt can be held with the key");
     }
     const auto keysym = hotkeyKeysym(virtualKey);
     if (!keysym) {
-        return std::nullopt;
+        return refuse("the key has no name on X11");
     }
     Registration registration;
     registration.modifiers = modifiers;
     registration.virtualKey = virtualKey;
     registration.keycodes = map_.keycodesOf(*keysym);
     if (registration.keycodes.empty()) {
-        return std::nullopt;
+        return refuse("this keyboard has no such key");
     }
     if ((modifiers & kModControl) != 0) {
         registration.xModifiers |= XCB_MOD_MASK_CONTROL;
@@ -190,7 +210,8 @@ std::vector<X11Hotkeys::Grab> X11Hotkeys::grabsFor(const Registration& registrat
     return grabs;
 }
 
-std::vector<X11Hotkeys::Grab> X11Hotkeys::grab(const std::vector<Grab>& wanted, bool* allGranted) {
+std::vector<X11Hotkeys::Grab> X11Hotkeys::grab(const std::vector<Grab>& wanted,
+                                               std::uint8_t* refusal) {
     // All requests go out before the first answer is awaited: one round trip, not one per grab.
     std::vector<xcb_void_cookie_t> cookies;
     cookies.reserve(wanted.size());
@@ -199,11 +220,12 @@ std::vector<X11Hotkeys::Grab> X11Hotkeys::grab(const std::vector<Grab>& wanted, 
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
     std::vector<Grab> granted;
-    *allGranted = true;
+    *refusal = 0;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         // BadAccess: another client holds this combination.
-        if (failed(connection_, cookies[i])) {
-            *allGranted = false;
+        const std::uint8_t error = errorOf(connection_, cookies[i]);
+        if (error != 0) {
+            *refusal = *refusal != 0 ? *refusal : error;
         } else {
             granted.push_back(wanted[i]);
         }
@@ -219,7 +241,7 @@ void X11Hotkeys::ungrab(const std::vector<Grab>& grabs) {
         cookies.push_back(xcb_ungrab_key_checked(connection_, each.keycode, root_, each.modifiers));
     }
     for (const xcb_void_cookie_t cookie : cookies) {
-        failed(connection_, cookie);
+        errorOf(connection_, cookie);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "hotkeys/hotkey_services.h"
@@ -28,10 +29,11 @@ public:
     X11Hotkeys(const X11Hotkeys&) = delete;
     X11Hotkeys& operator=(const X11Hotkeys&) = delete;
 
-    // Fails, holding nothing, when another client has any of the combinations, when another id
-    // here has the same one, when a modifier other than Ctrl and Alt is asked for, or when the
-    // key is not on the keyboard. An id that is already registered is released first.
-    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    // Refused, holding nothing, when another client has any of the combinations, when another
+    // id here has the same one, when a modifier other than Ctrl and Alt is asked for, or when
+    // the key is not on the keyboard; the reason says which. An id that is already registered
+    // is released first.
+    HotkeyResult registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;  // an unknown id is ignored
 
     // Every keycode that carries the keysym in the keyboard map as it is now (the map follows
@@ -64,14 +66,17 @@ private:
         std::vector<Grab> grabs;  // what the server has granted us
     };
 
-    // The keycodes and X modifiers of a hotkey in the current map; none when it has no match.
-    std::optional<Registration> resolve(unsigned modifiers, unsigned virtualKey) const;
+    // The keycodes and X modifiers of a hotkey in the current map; none when it has no match,
+    // with the reason in `why` when it is given.
+    std::optional<Registration> resolve(unsigned modifiers, unsigned virtualKey,
+                                        std::string* why = nullptr) const;
     bool isKeyboardChange(const xcb_generic_event_t* event) const;
     void grabAgainInNewMap();
     bool takenByAnotherId(int id, const Registration& wanted) const;
     std::vector<Grab> grabsFor(const Registration& registration) const;
-    // Asks for every grab; returns those granted.
-    std::vector<Grab> grab(const std::vector<Grab>& wanted, bool* allGranted);
+    // Asks for every grab; returns those granted. `refusal` gets the X error of the first
+    // grab refused, 0 when all were granted.
+    std::vector<Grab> grab(const std::vector<Grab>& wanted, std::uint8_t* refusal);
     void ungrab(const std::vector<Grab>& grabs);
 
     xcb_connection_t* connection_;

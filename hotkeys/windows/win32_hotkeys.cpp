@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/windows/wide_text.h"
@@ -29,8 +30,16 @@ UINT windowsModifiers(unsigned modifiers) {
 Win32Hotkeys::Win32Hotkeys(HWND window, std::function<void(int id)> onHotKey)
     : window_(window), onHotKey_(std::move(onHotKey)) {}
 
-bool Win32Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
-    return RegisterHotKey(window_, id, windowsModifiers(modifiers), virtualKey) != FALSE;
+HotkeyResult Win32Hotkeys::registerHotKey(int id, unsigned modifiers, unsigned virtualKey) {
+    if (RegisterHotKey(window_, id, windowsModifiers(modifiers), virtualKey) != FALSE) {
+        return HotkeyResult::registered();
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_HOTKEY_ALREADY_REGISTERED) {
+        return HotkeyResult::refused(
+            "another program, or another Sorvane hotkey, holds these keys");
+    }
+    return HotkeyResult::refused("Windows refused the keys, error " + std::to_string(error));
 }
 
 void Win32Hotkeys::unregisterHotKey(int id) {

@@ -19,8 +19,8 @@ public:
     Win32Hotkeys(HWND window, std::function<void(int id)> onHotKey);
 
     // Windows refuses a combination that is taken, by another program or under another id
-    // here (ERROR_HOTKEY_ALREADY_REGISTERED).
-    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
+    // here (ERROR_HOTKEY_ALREADY_REGISTERED); the reason says so, or gives the system's error.
+    HotkeyResult registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override;
     void unregisterHotKey(int id) override;
     // Ctrl+Alt is AltGr: what the key types with AltGr on this thread's keyboard layout.
     std::string alsoTypes(unsigned modifiers, unsigned virtualKey) override;

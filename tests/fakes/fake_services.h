@@ -153,21 +153,22 @@ public:
 class FakeHotkeys : public IHotkeys {
 public:
     using Combination = std::pair<unsigned, unsigned>;  // modifiers, virtual key
+    static constexpr const char* kTakenElsewhere = "another program holds these keys";
 
-    bool registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override {
+    HotkeyResult registerHotKey(int id, unsigned modifiers, unsigned virtualKey) override {
         calls.push_back("register " + std::to_string(id) + " " + std::to_string(modifiers) + " " +
                         std::to_string(virtualKey));
         const Combination combination{modifiers, virtualKey};
         if (takenElsewhere.count(combination) != 0) {
-            return false;
+            return HotkeyResult::refused(kTakenElsewhere);
         }
         for (const auto& [otherId, held] : registered) {
             if (otherId != id && held == combination) {
-                return false;
+                return HotkeyResult::refused(kHeldByAnotherHotkey);
             }
         }
         registered[id] = combination;
-        return true;
+        return HotkeyResult::registered();
     }
     void unregisterHotKey(int id) override {
         calls.push_back("unregister " + std::to_string(id));

@@ -197,29 +197,60 @@ TEST_F(HotkeysTest, AnUnwritableFileLosesTheChangeButTheHotkeysStillChange) {
     EXPECT_TRUE(std::filesystem::is_directory(settingsPath));
     EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x32, 0x33}));
     EXPECT_FALSE(std::filesystem::exists(settingsPath + ".new"));
+    // The user hears of it, with the file and the system's reason.
+    const std::string start = "Sorvane cannot save its settings to " + settingsPath + ": ";
+    const std::string end = ". The hotkeys picked work until Sorvane ends.";
+    ASSERT_EQ(notices.notices.size(), 1U);
+    const std::string& said = notices.notices[0];
+    ASSERT_EQ(said.rfind(start, 0), 0U) << said;
+    ASSERT_GT(said.size(), start.size() + end.size()) << "no reason given: " << said;
+    EXPECT_EQ(said.substr(said.size() - end.size()), end) << said;
+
+    // Once: the next pick fails the same way and says nothing more.
+    pick(Control::PC1HotKeyBox, 5);
+    EXPECT_EQ(notices.notices.size(), 1U);
+
+    // A write that works ends the failure; a later one that fails again is told again.
+    std::filesystem::remove(settingsPath);
+    pick(Control::PC2HotKeyBox, 6);
+    EXPECT_EQ(readSettings(), "[HotKey]" kNewFileLineEnd "Key0=4" kNewFileLineEnd
+                              "Key1=5" kNewFileLineEnd "Key2=6" kNewFileLineEnd);
+    EXPECT_EQ(notices.notices.size(), 1U);
+    std::filesystem::remove(settingsPath);
+    std::filesystem::create_directories(settingsPath);
+    pick(Control::KVMHotKeyBox, 7);
+    ASSERT_EQ(notices.notices.size(), 2U);
+    EXPECT_EQ(notices.notices[1].rfind(start, 0), 0U) << notices.notices[1];
 }
 
 TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     writeSettings("[HotKey]\nKey0=1\nKey1=2\nKey2=1\n");
     hotkeys.takenElsewhere.insert({kModControl | kModAlt, '2'});
     form().LoadAndRegisterHotkeys();
-    EXPECT_EQ(view.trayToolTip,
-              "Sorvane: no switch found\n"
-              "Ctrl+Alt+1: KVM switch\n"
-              "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
-              "Ctrl+Alt+1: all switch (not working: same keys as KVM switch)");
+    EXPECT_EQ(
+        view.trayToolTip,
+        "Sorvane: no switch found\n"
+        "Ctrl+Alt+1: KVM switch\n"
+        "Ctrl+Alt+2: audio switch (not working: keys taken; another program holds these keys)\n"
+        "Ctrl+Alt+1: all switch (not working: same keys as KVM switch)");
     ASSERT_EQ(notices.notices.size(), 1U);
     EXPECT_NE(notices.notices[0].find("Ctrl+Alt+2 (audio switch)"), std::string::npos)
+        << notices.notices[0];
+    // The system's reason follows the advice.
+    EXPECT_NE(notices.notices[0].find("(tray menu, Setting). The system says: another program "
+                                      "holds these keys."),
+              std::string::npos)
         << notices.notices[0];
 
     // Registering again (any pick does) does not repeat the notice for the same keys.
     pick(Control::PC2HotKeyBox, 3);
     EXPECT_EQ(notices.notices.size(), 1U);
-    EXPECT_EQ(view.trayToolTip,
-              "Sorvane: no switch found\n"
-              "Ctrl+Alt+1: KVM switch\n"
-              "Ctrl+Alt+2: audio switch (not working: keys taken)\n"
-              "Ctrl+Alt+3: all switch");
+    EXPECT_EQ(
+        view.trayToolTip,
+        "Sorvane: no switch found\n"
+        "Ctrl+Alt+1: KVM switch\n"
+        "Ctrl+Alt+2: audio switch (not working: keys taken; another program holds these keys)\n"
+        "Ctrl+Alt+3: all switch");
 
     // Another taken combination is reported in its turn; a free digit works again.
     hotkeys.takenElsewhere.insert({kModControl | kModAlt, '5'});
@@ -229,7 +260,7 @@ TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {
     pick(Control::PC1HotKeyBox, 4);
     EXPECT_EQ(view.trayToolTip,
               "Sorvane: no switch found\n"
-              "Ctrl+Alt+5: KVM switch (not working: keys taken)\n"
+              "Ctrl+Alt+5: KVM switch (not working: keys taken; another program holds these keys)\n"
               "Ctrl+Alt+4: audio switch\n"
               "Ctrl+Alt+3: all switch");
 }

@@ -41,6 +41,7 @@ TEST(IniFileTest, ANewFileGetsThePlainLayoutAndNoTemporaryIsLeft) {
         ini.WriteInteger("HotKey", "Key0", 2);
         ini.WriteInteger("HotKey", "Key1", -1);
         ini.WriteInteger("HotKey", "Key0", 3);
+        ASSERT_TRUE(ini.UpdateFile());
     }
 #ifdef _WIN32
     EXPECT_EQ(readAll(path), "[HotKey]\r\nKey0=3\r\nKey1=-1\r\n");
@@ -59,6 +60,7 @@ TEST(IniFileTest, AKeyIsAddedAtTheEndOfItsSection) {
     {
         IniFile ini(path.string());
         ini.WriteInteger("HotKey", "Key2", 9);
+        ASSERT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(readAll(path), "[HotKey]\nKey0=1\nKey2=9\n\n[Other]\nx=1\n");
 }
@@ -72,6 +74,7 @@ TEST(IniFileTest, AByteOrderMarkIsWrittenBackAndTheFileReadsTheSameAgain) {
         IniFile ini(path.string());
         EXPECT_EQ(ini.ReadInteger("HotKey", "Key1", 1), 1);
         ini.WriteInteger("HotKey", "Key1", 2);
+        ASSERT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(readAll(path),
               "\xEF\xBB\xBF\xEF\xBB\xBF[HotKey]\r\nKey1=4\r\n[HotKey]\r\nKey1=2\r\n");
@@ -96,6 +99,7 @@ TEST(IniFileTest, AFileKeepsItsLineEnds) {
         {
             IniFile ini(path.string());
             ini.WriteInteger("HotKey", "Key1", 2);
+            ASSERT_TRUE(ini.UpdateFile());
         }
         EXPECT_EQ(readAll(path), c.after);
     }
@@ -108,8 +112,30 @@ TEST(IniFileTest, AFileThatCannotBeReadOrWrittenIsReportedNotFatal) {
     IniFile ini(path.string());
     EXPECT_EQ(ini.ReadInteger("HotKey", "Key0", 1), 1);
     ini.WriteInteger("HotKey", "Key0", 2);
-    EXPECT_FALSE(ini.UpdateFile());
+    const IniWriteResult written = ini.UpdateFile();
+    EXPECT_FALSE(written);
+    // The system's words, for the user; whatever they are, there are some.
+    EXPECT_FALSE(written.reason.empty());
+    EXPECT_NE(written.reason.back(), '.');
     EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".new"));
+
+    // The change is kept for another try, which works once the way is clear.
+    std::filesystem::remove(path);
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(IniFile(path.string()).ReadInteger("HotKey", "Key0", 1), 2);
+}
+
+// Nothing is written unless asked: a file only read, or changed and dropped, stays as it was.
+TEST(IniFileTest, OnlyUpdateFileWrites) {
+    TempFolder folder;
+    const auto path = folder.path() / "s.INI";
+    {
+        IniFile ini(path.string());
+        ini.WriteInteger("HotKey", "Key0", 2);
+        EXPECT_TRUE(IniFile(path.string()).UpdateFile()) << "nothing changed, nothing to do";
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 // The test's own interface, org.sorvane.test.FakePortal on /org/freedesktop/portal/desktop:
 //   Activate(s shortcut_id)                 Activated in the session bound last
 //   ActivateIn(o session, s shortcut_id)    Activated in that session
+//   Rebind(s shortcut_id, s trigger)        the user gives the shortcut other keys in the
+//                                           desktop's settings: ShortcutsChanged
+//   Unbind(s shortcut_id)                   the user removes the shortcut: ShortcutsChanged
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -99,6 +102,17 @@ public:
         }
         if (call == QStringLiteral("org.sorvane.test.FakePortal.Activate")) {
             activated(lastBound_, message.arguments().value(0).toString());
+            return reply(message, {});
+        }
+        if (call == QStringLiteral("org.sorvane.test.FakePortal.Rebind")) {
+            keysOf_.insert(message.arguments().value(0).toString(),
+                           message.arguments().value(1).toString());
+            shortcutsChanged(lastBound_);
+            return reply(message, {});
+        }
+        if (call == QStringLiteral("org.sorvane.test.FakePortal.Unbind")) {
+            bound_[lastBound_].removeAll(message.arguments().value(0).toString());
+            shortcutsChanged(lastBound_);
             return reply(message, {});
         }
         if (call == QStringLiteral("org.sorvane.test.FakePortal.ActivateIn")) {
@@ -207,6 +221,25 @@ private:
         return text;
     }
 
+    // The shortcuts bound in a session, as ListShortcuts and ShortcutsChanged give them.
+    QList<Shortcut> boundIn(const QString& session) const {
+        QList<Shortcut> listed;
+        for (const QString& id : bound_.value(session)) {
+            listed.append(
+                {id, {{QStringLiteral("trigger_description"), desktopStyle(keysOf_.value(id))}}});
+        }
+        return listed;
+    }
+
+    void shortcutsChanged(const QString& session) {
+        QDBusMessage signal = QDBusMessage::createSignal(
+            kPortalPath, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+            QStringLiteral("ShortcutsChanged"));
+        signal << QVariant::fromValue(QDBusObjectPath(session))
+               << QVariant::fromValue(boundIn(session));
+        bus_.send(signal);
+    }
+
     bool listShortcuts(const QDBusMessage& message) {
         const QString session = qdbus_cast<QDBusObjectPath>(message.arguments().value(0)).path();
         record(QStringLiteral("list ") + session);
@@ -217,12 +250,8 @@ private:
         if (mode_ == QStringLiteral("bind-says-failed-no-list")) {
             return true;
         }
-        QList<Shortcut> listed;
-        for (const QString& id : bound_.value(session)) {
-            listed.append(
-                {id, {{QStringLiteral("trigger_description"), desktopStyle(keysOf_.value(id))}}});
-        }
-        respondLater(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}});
+        respondLater(request, 0,
+                     {{QStringLiteral("shortcuts"), QVariant::fromValue(boundIn(session))}});
         return true;
     }
 

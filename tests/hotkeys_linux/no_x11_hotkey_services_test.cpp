@@ -34,8 +34,11 @@ TEST(NoX11HotkeyServicesTest, StandInsRefuseEveryHotkeyAndSayWhyOnce) {
         HotkeyServices services = makeX11HotkeyServices(app, [](int) {});
         EXPECT_EQ(services.eventFilter, nullptr);
         for (const auto& binding : kHotkeyBindings) {
-            anyRegistered |=
+            const HotkeyResult result =
                 services.hotkeys->registerHotKey(binding.id, kModControl | kModAlt, 0x31);
+            anyRegistered |= result.ok;
+            // The form shows the reason beside the hotkey.
+            EXPECT_NE(result.reason.find("X11 is needed"), std::string::npos) << result.reason;
             services.hotkeys->unregisterHotKey(binding.id);
         }
         services.keys->releaseKeys({0x31, kVkControl});

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "device/linux/hidraw_access.h"
@@ -118,6 +119,7 @@ protected:
         node = &tree.addPtyNode(1);
         hid = std::make_unique<HidrawAccess>(tree.sysRoot(), tree.devRoot());
         auto fallback = std::make_unique<FakeHotkeys>();
+        fallback->takenElsewhere = takenOnX11();
         fallbackHotkeys = fallback.get();
         portal = std::make_unique<PortalHotkeys>(
             connection(), std::move(fallback),
@@ -139,6 +141,11 @@ protected:
         portal.reset();
     }
     virtual std::string portalMode() const { return "normal"; }
+    // Combinations another X11 program holds, should the hotkeys fall back to X11.
+    virtual std::set<FakeHotkeys::Combination> takenOnX11() const { return {}; }
+    bool toolTipHas(const std::string& part) const {
+        return view.trayToolTip.find(part) != std::string::npos;
+    }
 
     SysfsFixture tree;
     PtyNode* node = nullptr;
@@ -169,10 +176,12 @@ protected:
     std::string portalMode() const override { return "bind-says-failed-no-list"; }
 };
 
-// A portal that answers BindShortcuts with a failure code and lists nothing bound.
+// A portal that answers BindShortcuts with a failure code and lists nothing bound; on X11,
+// another program holds Ctrl+Alt+2.
 class PortalRefusedFormTest : public PortalFormTest {
 protected:
     std::string portalMode() const override { return "refuse-bind"; }
+    std::set<FakeHotkeys::Combination> takenOnX11() const override { return {{kCtrlAlt, '2'}}; }
 };
 
 TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
@@ -191,21 +200,72 @@ TEST_F(PortalFormTest, BindsTheThreeHotkeysOnceInItsOwnNamedSession) {
     EXPECT_EQ(fallbacks, 0);
     EXPECT_TRUE(fallbackHotkeys->registered.empty());
     // The desktop may never report a press of keys another program holds, and never says so:
-    // the tooltip tells the user what to suspect. Where it bound the keys asked for, nothing
-    // more.
-    EXPECT_NE(view.trayToolTip.find("\nHotkeys set by the desktop. If one does nothing, another "
-                                    "program may hold its keys"),
-              std::string::npos)
+    // the tooltip tells the user what to suspect, and the keys the desktop bound. Where they
+    // are those asked for, nothing more.
+    ASSERT_TRUE(spinUntil([this] {
+        return toolTipHas(
+            "\nHotkeys set by the desktop. If one does nothing, another "
+            "program may hold its keys");
+    })) << view.trayToolTip;
+    EXPECT_TRUE(
+        toolTipHas("\nThe desktop bound: KVM switch on Ctrl+Alt+1; audio switch on "
+                   "Ctrl+Alt+2; all switch on Ctrl+Alt+3."))
         << view.trayToolTip;
     EXPECT_EQ(view.trayToolTip.find("keeps its own keys"), std::string::npos) << view.trayToolTip;
+    EXPECT_EQ(view.trayToolTip.find("not working"), std::string::npos) << view.trayToolTip;
 }
 
+// What the user changes in the desktop's shortcut settings reaches the tooltip: other keys,
+// and a shortcut removed, which then does not work.
+TEST_F(PortalFormTest, TheTooltipFollowsTheShortcutsTheDesktopChanges) {
+    ASSERT_TRUE(spinUntil([this] { return toolTipHas("\nThe desktop bound: "); }))
+        << view.trayToolTip;
+    press(QStringLiteral("Rebind"), {QStringLiteral("switch-audio"), QStringLiteral("CTRL+ALT+9")});
+    ASSERT_TRUE(spinUntil([this] {
+        return toolTipHas(
+            "\nThe desktop bound: KVM switch on Ctrl+Alt+1; audio switch on "
+            "Ctrl+Alt+9; all switch on Ctrl+Alt+3.\nThe desktop keeps its own "
+            "keys: audio switch on Ctrl+Alt+9.");
+    })) << view.trayToolTip;
+    EXPECT_TRUE(notices.notices.empty());
+
+    press(QStringLiteral("Unbind"), {QStringLiteral("switch-all")});
+    ASSERT_TRUE(spinUntil([this] {
+        return toolTipHas(
+            "\nCtrl+Alt+3: all switch (not working: keys taken; the desktop did "
+            "not bind it)\n");
+    })) << view.trayToolTip;
+    EXPECT_TRUE(
+        toolTipHas("\nThe desktop bound: KVM switch on Ctrl+Alt+1; audio switch on "
+                   "Ctrl+Alt+9.\n"))
+        << view.trayToolTip;
+    ASSERT_EQ(notices.notices.size(), 1U);
+    EXPECT_NE(notices.notices[0].find("Ctrl+Alt+3 (all switch) could not be registered"),
+              std::string::npos)
+        << notices.notices[0];
+}
+
+// The tooltip shows what the X11 grabs answered, not what the portal first said.
 TEST_F(PortalRefusedFormTest, TheTooltipSaysWhenTheHotkeysMovedToX11) {
     ASSERT_TRUE(spinUntil([this] { return portal->usingFallback(); }));
     EXPECT_EQ(portalSaid("list ").size(), 1U);
     EXPECT_EQ(fallbackHotkeys->keyOf(HOTKEY_ALL), 0x33U);
-    EXPECT_EQ(view.trayToolTip.substr(view.trayToolTip.rfind('\n') + 1),
+    EXPECT_EQ(view.trayToolTip.substr(view.trayToolTip.find('\n') + 1),
+              "Ctrl+Alt+1: KVM switch\n"
+              "Ctrl+Alt+2: audio switch (not working: keys taken; another program holds these "
+              "keys)\n"
+              "Ctrl+Alt+3: all switch\n"
               "The desktop took no hotkeys: they work only while an X11 window has the focus.");
+    ASSERT_EQ(notices.notices.size(), 1U);
+    EXPECT_NE(notices.notices[0].find("Ctrl+Alt+2 (audio switch) could not be registered"),
+              std::string::npos)
+        << notices.notices[0];
+
+    // A pick registers with the grabs directly, and their answer stands.
+    view.setItemIndex(Control::PC1HotKeyBox, 5);
+    form->PC1HotKeyBoxChange(Control::PC1HotKeyBox);
+    EXPECT_EQ(fallbackHotkeys->keyOf(HOTKEY_AUDIO), 0x35U);
+    EXPECT_TRUE(toolTipHas("\nCtrl+Alt+5: audio switch\n")) << view.trayToolTip;
 }
 
 TEST_F(PortalFormTest, APressSwitchesAfterTheHotkeysWaitWithoutInjectingReleases) {
@@ -296,9 +356,16 @@ TEST_F(PortalTest, RefusesWhatTheSystemWouldRefuse) {
     PortalHotkeys portal(
         connection(), std::make_unique<FakeHotkeys>(), [](int) {}, [] {});
     EXPECT_TRUE(portal.registerHotKey(HOTKEY_KVM, kCtrlAlt, 0x31));
-    EXPECT_FALSE(portal.registerHotKey(HOTKEY_AUDIO, kCtrlAlt, 0x31)) << "held under 4097";
-    EXPECT_FALSE(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x2F)) << "no selection";
+    EXPECT_EQ(portal.registerHotKey(HOTKEY_AUDIO, kCtrlAlt, 0x31).reason,
+              "another Sorvane hotkey holds these keys");
+    EXPECT_EQ(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x2F).reason,
+              "the desktop's shortcuts have no name for this key")
+        << "no selection";
     EXPECT_TRUE(portal.registerHotKey(HOTKEY_ALL, kCtrlAlt, 0x41));
+    // Until the desktop answers, the tooltip says so, and nothing counts as refused.
+    EXPECT_EQ(portal.note(), "Hotkeys asked of the desktop: waiting for its answer.");
+    EXPECT_TRUE(portal.currentResult(HOTKEY_ALL).value());
+    EXPECT_FALSE(portal.currentResult(HOTKEY_AUDIO).has_value()) << "its own answer stands";
     ASSERT_TRUE(spinUntil([this] { return !portalSaid("bind ").empty(); }));
     const std::string bind = portalSaid("bind ")[0];
     EXPECT_NE(bind.find("switch-kvm=CTRL+ALT+1 "), std::string::npos) << bind;

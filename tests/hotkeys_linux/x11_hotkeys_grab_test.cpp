@@ -34,7 +34,9 @@ TEST_F(X11HotkeysGrabTest, CombinationHeldElsewhereInAnyLockStateFailsAndLeavesN
         SCOPED_TRACE(theirs);
         ASSERT_EQ(other().grabKey(kCtrlAlt | theirs, two), 0);
 
-        EXPECT_FALSE(hotkeys().registerHotKey(HOTKEY_AUDIO, kCtrlAltMods, 0x32));
+        const HotkeyResult refused = hotkeys().registerHotKey(HOTKEY_AUDIO, kCtrlAltMods, 0x32);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.reason, "another X11 program holds these keys");
 
         // The variants that were granted to us before the refusal are free again.
         for (const std::uint16_t locks : kLockStates) {
@@ -52,7 +54,8 @@ TEST_F(X11HotkeysGrabTest, CombinationHeldElsewhereInAnyLockStateFailsAndLeavesN
 
 TEST_F(X11HotkeysGrabTest, SameCombinationUnderAnotherIdFailsUntilTheFirstLetsGo) {
     ASSERT_TRUE(hotkeys().registerHotKey(HOTKEY_KVM, kCtrlAltMods, 0x31));
-    EXPECT_FALSE(hotkeys().registerHotKey(HOTKEY_ALL, kCtrlAltMods, 0x31));
+    EXPECT_EQ(hotkeys().registerHotKey(HOTKEY_ALL, kCtrlAltMods, 0x31).reason,
+              "another Sorvane hotkey holds these keys");
 
     // Releasing the refused id, or one never registered, leaves the holder's grab alone.
     hotkeys().unregisterHotKey(HOTKEY_ALL);
@@ -102,6 +105,7 @@ struct KeyCase {
     bool removeHelpKey;
     bool registers;
     xcb_keysym_t grabbedKeysym;  // checked with another client's grab when it registers
+    const char* reason;          // why it is refused
 };
 
 class X11HotkeysKeyTest : public X11HotkeysFixture,
@@ -114,7 +118,9 @@ TEST_P(X11HotkeysKeyTest, RegistersExactlyTheKeysWithAnXEquivalent) {
         ASSERT_TRUE(other().setKeysyms(key(XK_Help), {}));
         ASSERT_EQ(key(XK_Help), 0);
     }
-    EXPECT_EQ(hotkeys().registerHotKey(HOTKEY_KVM, c.modifiers, c.virtualKey), c.registers);
+    const HotkeyResult result = hotkeys().registerHotKey(HOTKEY_KVM, c.modifiers, c.virtualKey);
+    EXPECT_EQ(result.ok, c.registers);
+    EXPECT_EQ(result.reason, c.reason);
     if (c.registers) {
         EXPECT_EQ(other().grabKey(kCtrlAlt | kNum, key(c.grabbedKeysym)), XCB_ACCESS);
     }
@@ -122,14 +128,18 @@ TEST_P(X11HotkeysKeyTest, RegistersExactlyTheKeysWithAnXEquivalent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, X11HotkeysKeyTest,
-    ::testing::Values(KeyCase{"DigitZero", kCtrlAltMods, 0x30, false, true, XK_0},
-                      KeyCase{"Stored17IsLetterA", kCtrlAltMods, 0x41, false, true, XK_a},
-                      KeyCase{"LetterZ", kCtrlAltMods, 0x5A, false, true, XK_z},
-                      KeyCase{"HelpWhenTheKeymapHasIt", kCtrlAltMods, 0x2F, false, true, XK_Help},
-                      KeyCase{"HelpWhenTheKeymapHasNone", kCtrlAltMods, 0x2F, true, false, 0},
-                      KeyCase{"StoredTenHasNoKey", kCtrlAltMods, 0x3A, false, false, 0},
-                      KeyCase{"NoKeyAtAll", kCtrlAltMods, 0, false, false, 0},
-                      KeyCase{"ShiftIsNotOffered", kCtrlAltMods | 0x0004, 0x31, false, false, 0}),
+    ::testing::Values(
+        KeyCase{"DigitZero", kCtrlAltMods, 0x30, false, true, XK_0, ""},
+        KeyCase{"Stored17IsLetterA", kCtrlAltMods, 0x41, false, true, XK_a, ""},
+        KeyCase{"LetterZ", kCtrlAltMods, 0x5A, false, true, XK_z, ""},
+        KeyCase{"HelpWhenTheKeymapHasIt", kCtrlAltMods, 0x2F, false, true, XK_Help, ""},
+        KeyCase{"HelpWhenTheKeymapHasNone", kCtrlAltMods, 0x2F, true, false, 0,
+                "this keyboard has no such key"},
+        KeyCase{"StoredTenHasNoKey", kCtrlAltMods, 0x3A, false, false, 0,
+                "the key has no name on X11"},
+        KeyCase{"NoKeyAtAll", kCtrlAltMods, 0, false, false, 0, "the key has no name on X11"},
+        KeyCase{"ShiftIsNotOffered", kCtrlAltMods | 0x0004, 0x31, false, false, 0,
+                "only Ctrl and Alt can be held with the key"}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -52,8 +52,10 @@ protected:
 
 TEST_F(HotkeysTest, ACombinationIsHeldByOneIdOnly) {
     EXPECT_TRUE(hotkeys.registerHotKey(4097, kCtrlAlt, '1'));
-    EXPECT_FALSE(hotkeys.registerHotKey(4098, kCtrlAlt, '1'));
+    const HotkeyResult refused = hotkeys.registerHotKey(4098, kCtrlAlt, '1');
+    EXPECT_FALSE(refused);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    EXPECT_EQ(refused.reason, "another program, or another Sorvane hotkey, holds these keys");
     EXPECT_TRUE(hotkeys.registerHotKey(4099, kCtrlAlt, '2'));
 
     // Freed, it can be had under the other id.

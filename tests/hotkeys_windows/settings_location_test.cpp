@@ -158,6 +158,7 @@ TEST(SettingsLocationTest, ThePerUserFileIsWrittenWithItsFolder) {
     {
         IniFile ini(path);
         ini.WriteInteger("HotKey", "Key0", 1);
+        ASSERT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(readAll(path), "[HotKey]\r\nKey0=1\r\n");
     EXPECT_EQ(IniFile(path).ReadInteger("HotKey", "Key0", -1), 1);

@@ -13,7 +13,7 @@ int main() {
     {
         sorvane::IniFile ini(path);
         ini.WriteInteger("HotKey", "Key0", 1);
-        written = ini.UpdateFile();
+        written = ini.UpdateFile().ok;
     }
     if (written && sorvane::IniFile(path).ReadInteger("HotKey", "Key0", -1) == 1) {
         return 0;

@@ -94,13 +94,14 @@ TEST_F(TrayIconTest, TheToolTipChangesOnlyWhenItsTextDoes) {
     EXPECT_EQ(calls[1].tip, std::wstring(127, L'x'));
 }
 
-// Every hotkey out of order is the longest text the form gives: in Windows' words it fits
-// whole. Anything longer loses whole lines from the end, never half a word.
+// Every hotkey out of order is the longest text the form gives: in Windows' words, without the
+// system's reasons, it fits whole. Anything longer loses whole lines from the end, never half a
+// word.
 TEST_F(TrayIconTest, TheToolTipFitsInShorterWordsAndIsCutAtALine) {
     auto view = makeView();
     const std::string hotkeys =
         "\nCtrl+Alt+1: KVM switch (not working: keys taken)"
-        "\nCtrl+Alt+2: audio switch (not working: keys taken)"
+        "\nCtrl+Alt+2: audio switch (not working: keys taken; another program holds these keys)"
         "\nCtrl+Alt+3: all switch (not working: same keys as KVM switch)";
     view->setTrayToolTip("Sorvane" + hotkeys);
     EXPECT_EQ(calls.back().tip,
