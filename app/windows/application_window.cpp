@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 ApplicationWindow::ApplicationWindow(const std::wstring& title) {
     static const ATOM windowClass = [] {
@@ -60,4 +60,4 @@ LRESULT CALLBACK ApplicationWindow::WindowProc(HWND window, UINT message, WPARAM
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

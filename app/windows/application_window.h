@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace sorvane::win32 {
+#include "base/windows/window_message_handler.h"
+
+namespace sorvane {
 
 inline constexpr const wchar_t* kApplicationWindowClass = L"TApplication";
-
-// A handler of one kind of window message; true when it took the message, with its result.
-using WindowMessageHandler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
 
 class ApplicationWindow {
 public:
@@ -35,4 +34,4 @@ private:
     std::vector<WindowMessageHandler> handlers_;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool DeviceNotifications::handleMessage(UINT message, WPARAM wParam, LPARAM lPar
     return true;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Registers the window for the HID interface class's arrivals and removals
 // (RegisterDeviceNotificationW) and turns each WM_DEVICECHANGE arrival or removal of a HID
@@ -29,4 +29,4 @@ private:
     HDEVNOTIFY registration_ = nullptr;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

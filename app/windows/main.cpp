@@ -36,7 +36,7 @@
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "ui/windows/win32_view.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 constexpr UINT_PTR kSearchTimerId = 1;
@@ -200,11 +200,11 @@ int runCommandLine(const CommandLine& command) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane
 
 int main() {
     using namespace sorvane;
-    using namespace sorvane::win32;
+    using namespace sorvane;
     const CommandLine command = parseCommandLine(commandArguments());
     if (command.kind != CommandKind::RunTray) {
         int code = kExitFailure;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/windows/message_loop.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 int runMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard) {
     MSG message{};
@@ -22,4 +22,4 @@ int runMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& dis
     return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

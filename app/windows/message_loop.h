@@ -8,10 +8,10 @@
 
 #include <functional>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Runs until WM_QUIT and returns its code. `dialogWindow` gets the keyboard navigation of a
 // dialog (Tab between its controls). A message for which `discard` returns true is dropped.
 int runMessageLoop(HWND dialogWindow, const std::function<bool(const MSG&)>& discard);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

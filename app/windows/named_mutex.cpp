@@ -5,7 +5,7 @@
 
 #include "app/process_guard.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 LockResult lockResultOf(bool opened, DWORD openError, bool created, DWORD createError) {
     if (opened) {
@@ -74,4 +74,4 @@ void NamedMutexLock::bringRunningCopyForward(const std::string& title) {
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -11,7 +11,7 @@
 
 #include "base/platform_services.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Opens the named mutex, and if there is none, creates it (owned by the calling thread when
 // `initialOwner`). HeldElsewhere when the open finds it, and also when the create reports
@@ -51,4 +51,4 @@ private:
     std::vector<HANDLE> held_;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

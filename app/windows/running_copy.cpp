@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/windows/running_copy.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 bool bringRunningCopyForward(HWND ownApplicationWindow, const std::string& title) {
     if (ownApplicationWindow) {
@@ -38,4 +38,4 @@ bool askRunningCopyToShowSettings(const std::string& title) {
     return true;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Empties this copy's own application window text first, so that the search cannot find this
 // copy, then looks for a window of class "TApplication" with the title (narrow text): restores
@@ -24,4 +24,4 @@ UINT showSettingsMessage();
 // running copy was found.
 bool askRunningCopyToShowSettings(const std::string& title);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

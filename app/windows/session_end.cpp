@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/windows/session_end.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 bool handleSessionEnd(UINT message, WPARAM wParam, LPARAM, LRESULT& result,
                       const std::function<void()>& endSession) {
@@ -21,4 +21,4 @@ bool handleSessionEnd(UINT message, WPARAM wParam, LPARAM, LRESULT& result,
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 bool handleSessionEnd(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result,
                       const std::function<void()>& endSession);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -3,7 +3,7 @@
 
 #include "base/windows/wide_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 bool usable(HANDLE handle) {
@@ -62,4 +62,4 @@ void writeStandard(DWORD which, const std::string& text) {
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -9,10 +9,10 @@
 
 #include <string>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // STD_OUTPUT_HANDLE or STD_ERROR_HANDLE. Text with nowhere to go is dropped: the exit code
 // still tells the caller what happened.
 void writeStandard(DWORD which, const std::string& text);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -5,7 +5,7 @@
 
 #include "base/windows/wide_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 bool Win32MessageBox::askWarningYesNo(const std::string& text) {
     // No owner: the main window is usually hidden, and the question must be seen.
@@ -18,4 +18,4 @@ void Win32MessageBox::showError(const std::string& text) {
                 MB_ICONERROR | MB_OK | MB_SETFOREGROUND);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -4,7 +4,7 @@
 
 #include "base/platform_services.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // The boxes' title, by which a test finds them.
 inline constexpr const wchar_t* kMessageBoxTitle = L"Sorvane";
@@ -15,4 +15,4 @@ public:
     void showError(const std::string& text) override;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

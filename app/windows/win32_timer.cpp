@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 Win32Timer::Win32Timer(HWND window, UINT_PTR id, std::function<void()> onTick)
     : window_(window), id_(id), onTick_(std::move(onTick)) {}
@@ -50,4 +50,4 @@ bool Win32Timer::handleMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& res
     return true;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -9,7 +9,7 @@
 
 #include "base/timer_state.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 class Win32Timer final : public TimerState {
 public:
@@ -30,4 +30,4 @@ private:
     bool running_ = false;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Counts under one mutex: how many callers are inside SendMessage, and how many of their
 // functions run right now on the UI thread (those callers wait for a function that is on the
@@ -95,4 +95,4 @@ void Win32UiHandover::shutDown() {
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -12,7 +12,7 @@
 
 #include "base/platform_services.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 inline constexpr UINT kHandoverMessage = WM_APP + 2;
 
@@ -48,4 +48,4 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string utf8FromWide(std::wstring_view text) {
     return narrowFrom(CP_UTF8, text);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

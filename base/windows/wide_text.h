@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // The ANSI code page. A byte sequence that the code page cannot map becomes its default
 // character; nothing is dropped.
@@ -28,4 +28,4 @@ std::optional<std::string> narrowFromWideExactly(std::wstring_view text, LookAli
 std::wstring wideFromUtf8(std::string_view text);
 std::string utf8FromWide(std::wstring_view text);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -16,8 +16,7 @@ bool appendNarrowCharacter(std::string& out, std::u16string_view character) {
     // wchar_t is UTF-16 on Windows.
     const std::wstring_view wide(reinterpret_cast<const wchar_t*>(character.data()),
                                  character.size());
-    const std::optional<std::string> narrow =
-        win32::narrowFromWideExactly(wide, win32::LookAlikes::Refused);
+    const std::optional<std::string> narrow = narrowFromWideExactly(wide, LookAlikes::Refused);
     if (!narrow) {
         return false;
     }

@@ -7,11 +7,11 @@
 namespace sorvane {
 
 std::filesystem::path pathFromNarrow(const std::string& narrow) {
-    return std::filesystem::path(win32::wideFromUtf8(narrow));
+    return std::filesystem::path(wideFromUtf8(narrow));
 }
 
 std::string narrowFromPath(const std::filesystem::path& path) {
-    return win32::utf8FromWide(path.native());
+    return utf8FromWide(path.native());
 }
 
 const char* narrowPathSeparators() {

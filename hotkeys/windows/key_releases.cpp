@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hotkeys/windows/key_releases.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::vector<KeyRelease> plannedReleases(const std::vector<unsigned>& virtualKeys
     return releases;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

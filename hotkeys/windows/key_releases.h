@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 struct KeyRelease {
     unsigned virtualKey;
@@ -26,4 +26,4 @@ std::vector<KeyRelease> plannedReleases(const std::vector<unsigned>& virtualKeys
                                         const std::function<bool(unsigned)>& isDown,
                                         const std::function<unsigned(unsigned)>& scanCode);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -13,7 +13,7 @@
 #include "hotkeys/narrow_path.h"
 #include "hotkeys/settings_path.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace fs = std::filesystem;
 
@@ -113,4 +113,4 @@ std::string windowsSettingsPath() {
     return chooseWindowsSettingsPath(executablePath(), installFolders, appData);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // A copy that lies anywhere inside one of `installFolders` (the Program Files folders) cannot
 // write beside itself, so it keeps its settings per user, in
@@ -23,4 +23,4 @@ std::string chooseWindowsSettingsPath(const std::string& executablePath,
 // user's roaming application data folder (the known folder, else %APPDATA%).
 std::string windowsSettingsPath();
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

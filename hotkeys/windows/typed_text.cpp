@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hotkeys/windows/typed_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 std::wstring typedText(int result, const wchar_t* buffer) {
     const int count = result < 0 ? 1 : result;
@@ -14,4 +14,4 @@ std::wstring typedText(int result, const wchar_t* buffer) {
     return text;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -6,8 +6,8 @@
 
 #include <string>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 std::wstring typedText(int result, const wchar_t* buffer);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

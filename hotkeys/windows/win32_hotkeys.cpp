@@ -10,7 +10,7 @@
 #include "hotkeys/windows/key_releases.h"
 #include "hotkeys/windows/typed_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -114,4 +114,4 @@ void Win32KeyInjector::releaseKeys(const std::vector<unsigned>& virtualKeys) {
     }
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

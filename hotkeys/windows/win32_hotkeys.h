@@ -12,7 +12,7 @@
 
 #include "hotkeys/hotkey_services.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 class Win32Hotkeys final : public IHotkeys {
 public:
@@ -48,4 +48,4 @@ public:
     void releaseKeys(const std::vector<unsigned>& virtualKeys) override;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

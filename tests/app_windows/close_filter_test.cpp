@@ -11,7 +11,7 @@
 #include "app/windows/running_copy.h"
 #include "app/windows/session_end.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 TEST(CloseFilter, PostedClosesPassTheFilterAndOnlyTheLetThroughOnesAreDispatched) {
@@ -83,4 +83,4 @@ TEST(RunningCopy, TheApplicationWindowIsFoundByClassAndTitleAndRestoredWhenMinim
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

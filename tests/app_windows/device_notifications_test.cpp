@@ -16,7 +16,7 @@
 #include "form/main.h"
 #include "tests/support/win32_message_pump.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 constexpr GUID kHidClass = {
@@ -107,4 +107,4 @@ TEST_F(DeviceNotificationsTest, AnArrivalBurstRunsTheSearchOnceAndTheOpenLinkIgn
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -10,7 +10,7 @@
 #include "app/windows/win32_ui_handover.h"
 #include "tests/support/win32_message_pump.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 class HandoverTest : public ::testing::Test {
@@ -104,4 +104,4 @@ TEST_F(HandoverTest, ManyReadersAtShutDownAllGo) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

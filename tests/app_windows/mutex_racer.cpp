@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     HANDLE mutex = nullptr;
-    const sorvane::LockResult result = sorvane::win32::openOrCreateNamedMutex(name, true, mutex);
+    const sorvane::LockResult result = sorvane::openOrCreateNamedMutex(name, true, mutex);
     ReleaseSemaphore(tried, 1, nullptr);
     WaitForSingleObject(finish, kLimitMs);
     switch (result) {

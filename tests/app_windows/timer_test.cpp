@@ -6,7 +6,7 @@
 #include "app/windows/win32_timer.h"
 #include "tests/support/win32_message_pump.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 class TimerTest : public ::testing::Test {
@@ -58,4 +58,4 @@ TEST_F(TimerTest, OtherTimersOfTheWindowAreNotItsTicks) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -10,7 +10,7 @@
 
 #include "base/windows/wide_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 TEST(WideTextTest, AnsiCodePage1252) {
@@ -54,4 +54,4 @@ TEST(WideTextTest, Utf8WhateverTheCodePage) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

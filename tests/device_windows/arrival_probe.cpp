@@ -12,7 +12,7 @@
 
 namespace {
 
-sorvane::win32::DeviceNotifications* notifications = nullptr;
+sorvane::DeviceNotifications* notifications = nullptr;
 int arrivals = 0;
 int removals = 0;
 
@@ -31,7 +31,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }  // namespace
 
 int main() {
-    using namespace sorvane::win32;
+    using namespace sorvane;
     // A message-only window: the lab's Wine has no display for a top-level one.
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProc;

@@ -12,7 +12,7 @@
 #include "tests/support/win32_message_pump.h"
 #include "ui/windows/main_window.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 constexpr unsigned kCtrlAlt = kModControl | kModAlt;
@@ -44,7 +44,7 @@ protected:
         test::pumpMessagesUntil([&] { return pressed.size() >= count; }, 3000);
     }
 
-    MainWindow window;
+    Win32MainWindow window;
     std::vector<int> pressed;
     Win32Hotkeys hotkeys{window.handle(), [this](int id) { pressed.push_back(id); }};
     Win32KeyInjector keys;
@@ -66,7 +66,7 @@ TEST_F(HotkeysTest, ACombinationIsHeldByOneIdOnly) {
 TEST_F(HotkeysTest, TheRegistrationIsCtrlAltOnTheMainWindow) {
     ASSERT_TRUE(hotkeys.registerHotKey(4098, kCtrlAlt, '2'));
     // The same combination for another window of this program is refused too.
-    MainWindow other;
+    Win32MainWindow other;
     EXPECT_FALSE(RegisterHotKey(other.handle(), 1, MOD_CONTROL | MOD_ALT, '2'));
     // Ctrl+Alt is not Ctrl alone.
     EXPECT_TRUE(RegisterHotKey(other.handle(), 1, MOD_CONTROL, '2'));
@@ -206,4 +206,4 @@ TEST_F(HotkeysTest, NoSelectionReleasesHelpAndAKeyBeyondAByteIsSkipped) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -15,7 +15,7 @@
 #include "hotkeys/ini_file.h"
 #include "hotkeys/windows/settings_location.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 const std::vector<std::string> kProgramFolders = {"C:\\Program Files", "C:\\Program Files (x86)"};
@@ -166,4 +166,4 @@ TEST(SettingsLocationTest, ThePerUserFileIsWrittenWithItsFolder) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -8,7 +8,7 @@
 #include "hotkeys/windows/settings_location.h"
 
 int main() {
-    const std::string path = sorvane::win32::windowsSettingsPath();
+    const std::string path = sorvane::windowsSettingsPath();
     bool written = false;
     {
         sorvane::IniFile ini(path);

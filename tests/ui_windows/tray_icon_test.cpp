@@ -15,7 +15,7 @@
 #include "ui/windows/icon_resources.h"
 #include "ui/windows/win32_view.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 struct ShellCall {
@@ -323,4 +323,4 @@ TEST_F(TrayIconTest, AMenuLeftWithEscGivesTheFocusBackToTheIcon) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -10,7 +10,7 @@
 #include "tests/ui/recorded_events.h"
 #include "ui/windows/win32_view.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 std::wstring textOf(HWND window) {
@@ -173,4 +173,4 @@ TEST_F(ViewActions, QuitEndsTheMessageLoopWithCodeZero) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

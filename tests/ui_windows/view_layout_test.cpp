@@ -11,7 +11,7 @@
 #include "ui/windows/main_window.h"
 #include "ui/windows/win32_view.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 namespace {
 
 struct Box {
@@ -51,7 +51,7 @@ LOGFONTW fontOf(HWND control) {
 }
 
 TEST(MainWindowLayout, TheWindowIsAFixedSilverWindowWithoutBorderIconsHiddenAtStart) {
-    MainWindow window;
+    Win32MainWindow window;
     HWND w = window.handle();
     EXPECT_EQ(classOf(w), L"TUSBHIDForm");
     EXPECT_EQ(textOf(w), L"Sorvane");
@@ -87,7 +87,7 @@ const wchar_t* windowClassOf(ControlKind kind) {
 }
 
 TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
-    MainWindow window;
+    Win32MainWindow window;
     std::wstring drawnFace;  // the face GDI gave the first caption
     for (const ControlPlace& e : mainWindowLayout()) {
         SCOPED_TRACE(e.name);
@@ -145,7 +145,7 @@ TEST(MainWindowColours, SilverUnlessHighContrastIsOn) {
     EXPECT_EQ(contrast.groundBrush, GetSysColorBrush(COLOR_BTNFACE));
 
     // A label asks the window for its colours, and gets those of the system's setting now.
-    MainWindow window;
+    Win32MainWindow window;
     HWND label = window.controlNamed("Label12");
     HDC dc = GetDC(label);
     const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(window.handle(), WM_CTLCOLORSTATIC,
@@ -157,7 +157,7 @@ TEST(MainWindowColours, SilverUnlessHighContrastIsOn) {
 }
 
 TEST(MainWindowLayout, TheLogIsAMultiLineReadOnlyFieldOutOfTheTabOrder) {
-    MainWindow window;
+    Win32MainWindow window;
     const LONG_PTR style = GetWindowLongPtrW(window.memo(), GWL_STYLE);
     EXPECT_TRUE(style & ES_MULTILINE);
     EXPECT_TRUE(style & ES_READONLY);
@@ -167,7 +167,7 @@ TEST(MainWindowLayout, TheLogIsAMultiLineReadOnlyFieldOutOfTheTabOrder) {
 }
 
 TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) {
-    MainWindow window;
+    Win32MainWindow window;
     for (const ControlPlace& place : mainWindowLayout()) {
         if (place.kind != ControlKind::DigitBox) {
             continue;
@@ -186,7 +186,7 @@ TEST(MainWindowLayout, DigitBoxesAreDropDownListsOfTheTenDigitsWithNoSelection) 
 }
 
 TEST(MainWindowLayout, TabMovesThroughTheVisibleControlsInTheirOrder) {
-    MainWindow window;
+    Win32MainWindow window;
     // The table's tab order, and round to the first again.
     std::vector<const char*> order;
     for (const ControlPlace& place : mainWindowLayout()) {
@@ -212,7 +212,7 @@ TEST(MainWindowLayout, AtHigherDensitiesEverythingIsScaled) {
     for (const int dpi : {144, 192}) {
         SCOPED_TRACE(dpi);
         const auto at = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
-        MainWindow window(nullptr, dpi);
+        Win32MainWindow window(nullptr, dpi);
         RECT client{};
         GetClientRect(window.handle(), &client);
         EXPECT_EQ(client.right, at(kClientWidth));
@@ -233,4 +233,4 @@ TEST(MainWindowLayout, AtHigherDensitiesEverythingIsScaled) {
 }
 
 }  // namespace
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/windows/dpi_scale.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -64,4 +64,4 @@ int smallIconSize(int dpi) {
     return scaled(16, dpi);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

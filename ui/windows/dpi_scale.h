@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 inline constexpr int kDefaultDpi = 96;
 
@@ -22,4 +22,4 @@ RECT windowRectForClient(RECT client, DWORD style, DWORD exStyle, int dpi);
 // The size of a small icon (the notification area's) at this density.
 int smallIconSize(int dpi);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

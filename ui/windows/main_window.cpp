@@ -10,7 +10,7 @@
 #include "base/windows/wide_text.h"
 #include "ui/windows/dpi_scale.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -174,11 +174,11 @@ ClassSpec classFor(const ControlPlace& place) {
 
 }  // namespace
 
-MainWindow::MainWindow(HWND owner, int dpi) {
+Win32MainWindow::Win32MainWindow(HWND owner, int dpi) {
     static const ATOM windowClass = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &MainWindow::WindowProc;
+        wc.lpfnWndProc = &Win32MainWindow::WindowProc;
         wc.hInstance = thisModule();
         wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
         wc.hbrBackground = silverBrush();
@@ -199,7 +199,7 @@ MainWindow::MainWindow(HWND owner, int dpi) {
     applyDpi(dpi > 0 ? dpi : dpiForWindow(window_));
 }
 
-MainWindow::~MainWindow() {
+Win32MainWindow::~Win32MainWindow() {
     if (window_) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -207,7 +207,7 @@ MainWindow::~MainWindow() {
     deleteFonts(smallFont_, largeFont_, narrowedFonts_);
 }
 
-void MainWindow::createControls() {
+void Win32MainWindow::createControls() {
     HWND group = nullptr;
     int commandId = kFirstCommandId;
     for (const ControlPlace& place : mainWindowLayout()) {
@@ -246,7 +246,7 @@ void MainWindow::createControls() {
                 SetWindowLongPtrW(
                     group, GWLP_USERDATA,
                     SetWindowLongPtrW(group, GWLP_WNDPROC,
-                                      reinterpret_cast<LONG_PTR>(&MainWindow::GroupProc)));
+                                      reinterpret_cast<LONG_PTR>(&Win32MainWindow::GroupProc)));
                 break;
             default:
                 break;
@@ -254,11 +254,11 @@ void MainWindow::createControls() {
     }
 }
 
-HFONT MainWindow::fontFor(FontSize size) const {
+HFONT Win32MainWindow::fontFor(FontSize size) const {
     return size == FontSize::Large ? largeFont_ : smallFont_;
 }
 
-void MainWindow::applyDpi(int dpi) {
+void Win32MainWindow::applyDpi(int dpi) {
     dpi_ = dpi;
     HFONT oldSmall = smallFont_;
     HFONT oldLarge = largeFont_;
@@ -315,12 +315,12 @@ void MainWindow::applyDpi(int dpi) {
     deleteFonts(oldSmall, oldLarge, oldNarrowed);
 }
 
-HWND MainWindow::control(Control which) const {
+HWND Win32MainWindow::control(Control which) const {
     const auto found = controls_.find(which);
     return found == controls_.end() ? nullptr : found->second;
 }
 
-HWND MainWindow::controlNamed(const std::string& name) const {
+HWND Win32MainWindow::controlNamed(const std::string& name) const {
     const auto layout = mainWindowLayout();
     for (std::size_t i = 0; i < layout.size(); ++i) {
         if (name == layout[i].name) {
@@ -330,15 +330,15 @@ HWND MainWindow::controlNamed(const std::string& name) const {
     return nullptr;
 }
 
-void MainWindow::addMessageHandler(MessageHandler handler) {
+void Win32MainWindow::addMessageHandler(WindowMessageHandler handler) {
     handlers_.push_back(std::move(handler));
 }
 
-void MainWindow::setCommandHandler(std::function<void(const ControlPlace&, WORD)> handler) {
+void Win32MainWindow::setCommandHandler(std::function<void(const ControlPlace&, WORD)> handler) {
     onCommand_ = std::move(handler);
 }
 
-void MainWindow::showCentred() {
+void Win32MainWindow::showCentred() {
     if (!IsWindowVisible(window_)) {
         RECT frame{};
         GetWindowRect(window_, &frame);
@@ -365,29 +365,31 @@ void MainWindow::showCentred() {
     }
 }
 
-void MainWindow::hide() {
+void Win32MainWindow::hide() {
     ShowWindow(window_, SW_HIDE);
 }
 
-bool MainWindow::visible() const {
+bool Win32MainWindow::visible() const {
     return IsWindowVisible(window_) != FALSE;
 }
 
-LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+        auto* self = static_cast<Win32MainWindow*>(create->lpCreateParams);
         self->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* self = reinterpret_cast<Win32MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) {
         return DefWindowProcW(window, message, wParam, lParam);
     }
     return self->handleMessage(message, wParam, lParam);
 }
 
-LRESULT CALLBACK MainWindow::GroupProc(HWND group, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32MainWindow::GroupProc(HWND group, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
     const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(group, GWLP_USERDATA));
     switch (message) {
         case WM_COMMAND:
@@ -400,7 +402,7 @@ LRESULT CALLBACK MainWindow::GroupProc(HWND group, UINT message, WPARAM wParam, 
     }
 }
 
-void MainWindow::followContrast() {
+void Win32MainWindow::followContrast() {
     const bool highContrast = highContrastOn();
     const WindowColours colours = windowColours(highContrast);
     if (colours.ground == colours_.ground && colours.text == colours_.text &&
@@ -411,8 +413,8 @@ void MainWindow::followContrast() {
     RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const MessageHandler& handler : handlers_) {
+LRESULT Win32MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const WindowMessageHandler& handler : handlers_) {
         LRESULT result = 0;
         if (handler(message, wParam, lParam, result)) {
             return result;
@@ -467,4 +469,4 @@ LRESULT MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

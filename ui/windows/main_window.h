@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "base/windows/window_message_handler.h"
 #include "ui/view.h"
 #include "ui/window_layout.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 inline constexpr const wchar_t* kMainWindowClass = L"TUSBHIDForm";
 inline constexpr const wchar_t* kMainWindowCaption = L"Sorvane";
@@ -31,16 +32,13 @@ struct WindowColours {
 WindowColours windowColours(bool highContrast);
 bool highContrastOn();
 
-// A handler of one kind of window message; true when it took the message, with its result.
-using MessageHandler = std::function<bool(UINT message, WPARAM, LPARAM, LRESULT& result)>;
-
-class MainWindow {
+class Win32MainWindow {
 public:
     // `owner` is the application's hidden window (may be null). `dpi` 0 takes the monitor's.
-    explicit MainWindow(HWND owner = nullptr, int dpi = 0);
-    ~MainWindow();
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
+    explicit Win32MainWindow(HWND owner = nullptr, int dpi = 0);
+    ~Win32MainWindow();
+    Win32MainWindow(const Win32MainWindow&) = delete;
+    Win32MainWindow& operator=(const Win32MainWindow&) = delete;
 
     HWND handle() const { return window_; }
     // The window behind one of the form's controls, or one named in the layout.
@@ -50,7 +48,7 @@ public:
     int dpi() const { return dpi_; }
 
     // Handlers are asked in the order added, before the window's own handling.
-    void addMessageHandler(MessageHandler handler);
+    void addMessageHandler(WindowMessageHandler handler);
     // A click on a button or a change in a box: the layout entry and the notification code.
     void setCommandHandler(std::function<void(const ControlPlace&, WORD code)> handler);
 
@@ -78,8 +76,8 @@ private:
     HFONT smallFont_ = nullptr;
     HFONT largeFont_ = nullptr;
     std::vector<HFONT> narrowedFonts_;  // for captions that would not fit
-    std::vector<MessageHandler> handlers_;
+    std::vector<WindowMessageHandler> handlers_;
     std::function<void(const ControlPlace&, WORD)> onCommand_;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

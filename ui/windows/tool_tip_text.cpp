@@ -6,7 +6,7 @@
 #include "base/windows/wide_text.h"
 #include "ui/fit_lines.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::wstring windowsToolTip(const std::string& text) {
     return fitLines(wideFromNarrow(shorter), kToolTipLimit);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string>
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 inline constexpr std::size_t kToolTipLimit = 127;
 
 std::wstring windowsToolTip(const std::string& text);
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -10,7 +10,7 @@
 #include "ui/windows/dpi_scale.h"
 #include "ui/windows/icon_resources.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -28,7 +28,7 @@ HICON loadSmallIcon(int resource, int size) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
+Win32TrayIcon::Win32TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
     : owner_(owner),
       callbackMessage_(callbackMessage),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
@@ -43,7 +43,7 @@ TrayIcon::TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell)
     add();
 }
 
-TrayIcon::~TrayIcon() {
+Win32TrayIcon::~Win32TrayIcon() {
     NOTIFYICONDATAW removal = data(0);
     shell_(NIM_DELETE, &removal);
     DestroyMenu(menu_);
@@ -52,7 +52,7 @@ TrayIcon::~TrayIcon() {
     }
 }
 
-NOTIFYICONDATAW TrayIcon::data(UINT flags) const {
+NOTIFYICONDATAW Win32TrayIcon::data(UINT flags) const {
     NOTIFYICONDATAW icon{};
     icon.cbSize = sizeof icon;
     icon.hWnd = owner_;
@@ -64,7 +64,7 @@ NOTIFYICONDATAW TrayIcon::data(UINT flags) const {
     return icon;
 }
 
-void TrayIcon::add() {
+void Win32TrayIcon::add() {
     NOTIFYICONDATAW icon = data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
     // Fails while Explorer is not running yet (early at log-in); its "TaskbarCreated" brings
     // the icon then.
@@ -77,7 +77,7 @@ void TrayIcon::add() {
     currentCallbacks_ = shell_(NIM_SETVERSION, &version) != FALSE;
 }
 
-void TrayIcon::setImage(int index) {
+void Win32TrayIcon::setImage(int index) {
     if ((index != kOnLine && index != kOffLine) || index == image_) {
         return;
     }
@@ -88,7 +88,7 @@ void TrayIcon::setImage(int index) {
     }
 }
 
-void TrayIcon::setToolTip(const std::wstring& text) {
+void Win32TrayIcon::setToolTip(const std::wstring& text) {
     if (text == toolTip_) {
         return;
     }
@@ -99,7 +99,7 @@ void TrayIcon::setToolTip(const std::wstring& text) {
     }
 }
 
-void TrayIcon::showNotice(const std::string& text) {
+void Win32TrayIcon::showNotice(const std::string& text) {
     NOTIFYICONDATAW icon = data(NIF_INFO);
     const std::wstring wide = wideFromNarrow(text);
     wcsncpy(icon.szInfo, wide.c_str(), std::size(icon.szInfo) - 1);
@@ -108,7 +108,7 @@ void TrayIcon::showNotice(const std::string& text) {
     shell_(NIM_MODIFY, &icon);
 }
 
-void TrayIcon::openMenu(POINT at) {
+void Win32TrayIcon::openMenu(POINT at) {
     // Without this the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(owner_);
     const UINT command = static_cast<UINT>(
@@ -124,13 +124,13 @@ void TrayIcon::openMenu(POINT at) {
     }
 }
 
-void TrayIcon::select() {
+void Win32TrayIcon::select() {
     if (clickGate_.accept(GetTickCount()) && onClick_) {
         onClick_();
     }
 }
 
-bool TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+bool Win32TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
     if (message == callbackMessage_) {
         const UINT event = LOWORD(lParam);
@@ -181,4 +181,4 @@ bool TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     return false;
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

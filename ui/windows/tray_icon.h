@@ -14,19 +14,20 @@
 
 #include "ui/click_gate.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // Shell_NotifyIconW, or a stand-in that watches the calls in tests.
 using ShellNotify = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;
 
-class TrayIcon {
+class Win32TrayIcon {
 public:
     // The icon's messages come to `owner` as `callbackMessage`; the menu's commands come to
     // it as WM_COMMAND with kSettingCommand and kExitCommand. Added at once, off line.
-    TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNotify shell = &Shell_NotifyIconW);
-    ~TrayIcon();  // removes the icon
-    TrayIcon(const TrayIcon&) = delete;
-    TrayIcon& operator=(const TrayIcon&) = delete;
+    Win32TrayIcon(HWND owner, UINT callbackMessage, int dpi,
+                  ShellNotify shell = &Shell_NotifyIconW);
+    ~Win32TrayIcon();  // removes the icon
+    Win32TrayIcon(const Win32TrayIcon&) = delete;
+    Win32TrayIcon& operator=(const Win32TrayIcon&) = delete;
 
     static constexpr UINT kSettingCommand = 200;
     static constexpr UINT kExitCommand = 201;
@@ -77,4 +78,4 @@ private:
     std::function<void()> onExit_;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

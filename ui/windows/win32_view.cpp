@@ -8,7 +8,7 @@
 #include "ui/window_layout.h"
 #include "ui/windows/tool_tip_text.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 namespace {
 
@@ -42,9 +42,9 @@ std::wstring withWindowsLineBreaks(const std::wstring& text) {
 }  // namespace
 
 Win32View::Win32View(HWND owner, int dpi, ShellNotify shell)
-    : window_(std::make_unique<MainWindow>(owner, dpi)) {
-    tray_ = std::make_unique<TrayIcon>(window_->handle(), kTrayCallbackMessage, window_->dpi(),
-                                       std::move(shell));
+    : window_(std::make_unique<Win32MainWindow>(owner, dpi)) {
+    tray_ = std::make_unique<Win32TrayIcon>(window_->handle(), kTrayCallbackMessage, window_->dpi(),
+                                            std::move(shell));
     tray_->setOnClick([this] {
         if (events_) {
             events_->TrayIcon1Click();
@@ -196,4 +196,4 @@ void Win32View::quitApplication() {
     PostQuitMessage(0);
 }
 
-}  // namespace sorvane::win32
+}  // namespace sorvane

@@ -18,7 +18,7 @@
 #include "ui/windows/main_window.h"
 #include "ui/windows/tray_icon.h"
 
-namespace sorvane::win32 {
+namespace sorvane {
 
 // The message by which the tray icon reports to the main window.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
@@ -48,19 +48,19 @@ public:
     void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 
-    MainWindow& window() { return *window_; }
-    TrayIcon& tray() { return *tray_; }
+    Win32MainWindow& window() { return *window_; }
+    Win32TrayIcon& tray() { return *tray_; }
     const std::vector<std::string>& logEntries() const { return log_; }
     bool quitRequested() const { return quitRequested_; }
 
 private:
     void onCommand(const ControlPlace& place, WORD code);
 
-    std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<TrayIcon> tray_;
+    std::unique_ptr<Win32MainWindow> window_;
+    std::unique_ptr<Win32TrayIcon> tray_;
     IViewEvents* events_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
 };
 
-}  // namespace sorvane::win32
+}  // namespace sorvane
