@@ -21,6 +21,7 @@
 #include "hotkeys/linux/portal_hotkeys.h"
 #include "tests/device_linux/sysfs_fixture.h"
 #include "tests/support/private_bus.h"
+#include "tests/support/qt_spin.h"
 
 namespace sorvane::test {
 namespace {
@@ -28,23 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr unsigned kCtrlAlt = kModControl | kModAlt;
-
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limit.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
-void spinFor(std::chrono::milliseconds time) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < time.count()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
 
 std::vector<std::string> linesOf(const std::string& path, const std::string& prefix) {
     std::vector<std::string> found;
@@ -422,9 +406,3 @@ TEST(PortalWithoutBusTest, FallsBackAtOnceWithoutASessionBus) {
 
 }  // namespace
 }  // namespace sorvane::test
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QString>
@@ -23,6 +22,7 @@
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/linux/x11_hotkey_services.h"
 #include "tests/hotkeys_linux/other_x_client.h"
+#include "tests/support/qt_spin.h"
 #include "tests/support/xvfb_server.h"
 
 namespace sorvane::test {
@@ -94,17 +94,6 @@ protected:
         other_.reset();
     }
 
-    // Runs the event loop until the predicate holds; the limit only keeps a broken build from
-    // hanging, it measures nothing.
-    bool processEventsUntil(const std::function<bool()>& done) {
-        QElapsedTimer limit;
-        limit.start();
-        while (!done() && limit.elapsed() < 20000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return done();
-    }
-
     virtual void onHotkey(int id) { hotkeys.push_back(id); }
 
     // Handles everything the server has sent the application so far: a round trip on its
@@ -129,7 +118,7 @@ TEST_F(QtHotkeyRoundTripTest, PressFromAnotherClientReachesTheCallback) {
 
     other().type({key(XK_Control_L), key(XK_Alt_L), key(XK_1)});
 
-    EXPECT_TRUE(processEventsUntil([this] { return !hotkeys.empty(); }));
+    EXPECT_TRUE(spinUntil([this] { return !hotkeys.empty(); }));
     EXPECT_EQ(hotkeys, std::vector<int>{HOTKEY_KVM});
 }
 
@@ -154,7 +143,7 @@ TEST_F(QtHotkeyRoundTripTest, GrabFollowsTheKeyWhenTheKeymapChanges) {
 
     EXPECT_EQ(other().grabKey(kCtrlAlt, oldThree), XCB_ACCESS);
     other().type({key(XK_Control_L), key(XK_Alt_L), oldThree});
-    EXPECT_TRUE(processEventsUntil([this] { return !hotkeys.empty(); }));
+    EXPECT_TRUE(spinUntil([this] { return !hotkeys.empty(); }));
     EXPECT_EQ(hotkeys, std::vector<int>{HOTKEY_KVM});
 }
 
@@ -180,7 +169,7 @@ TEST_F(QtHotkeyRoundTripTest, GrabFollowsTheKeyWhenANewLayoutIsLoaded) {
     EXPECT_EQ(other().grabKey(kCtrlAlt, aOnAzerty), XCB_ACCESS);
     EXPECT_EQ(other().grabKey(kCtrlAlt, aOnQwerty), 0);
     other().type({key(XK_Control_L), key(XK_Alt_L), aOnAzerty});
-    EXPECT_TRUE(processEventsUntil([this] { return !hotkeys.empty(); }));
+    EXPECT_TRUE(spinUntil([this] { return !hotkeys.empty(); }));
     EXPECT_EQ(hotkeys, std::vector<int>{HOTKEY_KVM});
 }
 
@@ -204,7 +193,7 @@ TEST_F(QtHotkeyReleasesTest, ReleasesFromTheCallbackLetGoOfTheHeldKeys) {
     other().press(key(XK_Alt_L));
     other().press(key(XK_2));
 
-    ASSERT_TRUE(processEventsUntil([this] { return !hotkeys.empty(); }));
+    ASSERT_TRUE(spinUntil([this] { return !hotkeys.empty(); }));
     EXPECT_EQ(hotkeys, std::vector<int>{HOTKEY_AUDIO});
     EXPECT_FALSE(stillDownAfterReleases);
 }
@@ -271,7 +260,7 @@ TEST_F(QtHotkeyFormTest, APressReleasesTheKeysWaitsAndSendsTheSwitchCommand) {
         other().press(key(XK_Control_L));
         other().press(key(XK_Alt_L));
         other().press(key(XK_1));
-        ASSERT_TRUE(processEventsUntil([this] { return !hid_.writes.empty(); }));
+        ASSERT_TRUE(spinUntil([this] { return !hid_.writes.empty(); }));
         EXPECT_EQ(hotkeys, std::vector<int>{HOTKEY_KVM});
         EXPECT_EQ(hid_.writes, std::vector<Bytes>{Bytes({0x03, 0x5c, 0x02, 0x00, 0x00})});
         EXPECT_GE(sent_ - pressed, std::chrono::milliseconds(500));
