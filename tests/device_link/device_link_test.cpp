@@ -8,6 +8,7 @@
 
 #include "device/linux/hidraw_access.h"
 #include "device_linux/sysfs_fixture.h"
+#include "fakes/lab_switch.h"
 #include "form/form_fixture.h"
 
 namespace sorvane::test {
@@ -48,7 +49,7 @@ protected:
 
 TEST_F(DeviceLinkTest, AScanFindsTheSwitchLogsItsIdentityAndSendsTheEcho) {
     form->FingHIDTimerTimer();
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "HID\xE7\x9A\x84:4d1e55b2-f16f-11cf-88cb-00111100-0030\n",
         "Find USB...",
         "FIND USB:\n",
@@ -58,18 +59,9 @@ TEST_F(DeviceLinkTest, AScanFindsTheSwitchLogsItsIdentityAndSendsTheEcho) {
         "FIND USB:\n",
         "hid#vid_2101&pid_1407&mi_01&col02",
         "USB HID On Line.",
-        "WVID\t:0X2101",
-        "WPID\t:0X1407",
-        "WSID\t:0X0100",
-        "RVID\t:0X2101",
-        "RPID\t:0X1407",
-        "RSID\t:0X0100",
-        "WVNA\t:USBLab",
-        "WPNA\t:Emulated KVM Switch",
-        "RVNA\t:USBLab",
-        "RPNA\t:Emulated KVM Switch",
-        "\twrite :\t 0x03 0x00 0x00 0x00 0x00 ",
     };
+    const std::vector<std::string> opened = labSwitchOpenedLog();
+    expected.insert(expected.end(), opened.begin(), opened.end());
     EXPECT_EQ(view.log, expected);
     EXPECT_EQ(node->receive(5), (Bytes{3, 0, 0, 0, 0}));
     EXPECT_EQ(view.trayImage, kTrayOnLine);

@@ -22,6 +22,7 @@
 #include "fakes/fake_platform.h"
 #include "form/main.h"
 #include "tests/fakes/lab_check.h"
+#include "tests/fakes/lab_switch.h"
 
 namespace {
 
@@ -113,19 +114,7 @@ void connection(Probe& probe, const char* when) {
     const auto match = std::find(log.begin(), log.end(), "hid#vid_2101&pid_1407&mi_01&col02");
     check(match != log.end() && match + 1 != log.end() && *(match + 1) == "USB HID On Line.",
           "collection 2 matches by its 33 characters" + w);
-    const std::vector<std::string> identity = {
-        "WVID\t:0X2101",
-        "WPID\t:0X1407",
-        "WSID\t:0X0100",
-        "RVID\t:0X2101",
-        "RPID\t:0X1407",
-        "RSID\t:0X0100",
-        "WVNA\t:USBLab",
-        "WPNA\t:Emulated KVM Switch",
-        "RVNA\t:USBLab",
-        "RPNA\t:Emulated KVM Switch",
-        "\twrite :\t 0x03 0x00 0x00 0x00 0x00 ",
-    };
+    const std::vector<std::string> identity = labSwitchOpenedLog();
     check(match != log.end() && log.end() - match == 2 + static_cast<long>(identity.size()) &&
               std::equal(identity.begin(), identity.end(), match + 2),
           "both handles give the identity, then the echo request is written" + w);
