@@ -44,8 +44,8 @@ ShortcutName nameOf(int hotkeyId) {
             QStringLiteral("Sorvane hotkey %1").arg(hotkeyId), "Hotkey"};
 }
 
-// The trigger in the form the shortcuts specification uses, e.g. "CTRL+ALT+1"; empty for a
-// key that has no name there (only digits and letters are ever asked for).
+// The trigger as the desktop portal takes it, e.g. "CTRL+ALT+1"; empty for a key that has no
+// name there (only digits and letters are ever asked for).
 QString triggerText(unsigned modifiers, unsigned virtualKey) {
     const bool digit = virtualKey >= 0x30 && virtualKey <= 0x39;
     const bool letter = virtualKey >= 0x41 && virtualKey <= 0x5A;
