@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "form/form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/linux/x11_hotkey_services.h"
+#include "hotkeys/linux/x11_hotkeys.h"
 #include "tests/hotkeys_linux/other_x_client.h"
 #include "tests/support/qt_spin.h"
 #include "tests/support/xvfb_server.h"
@@ -105,6 +107,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // After a change of the keyboard map: true once the hotkeys' own map has the key where the
+    // server now has it, which is when they have grabbed it there. Qt reads the server's
+    // events on a thread of its own, so a round trip alone does not make them handled.
+    bool hotkeysSeeKeyAt(xcb_keysym_t keysym, xcb_keycode_t keycode) {
+        const auto& x11 = dynamic_cast<const X11Hotkeys&>(*services_.hotkeys);
+        return spinUntil([&] {
+            const std::vector<xcb_keycode_t> codes = x11.keycodesOf(keysym);
+            return std::find(codes.begin(), codes.end(), keycode) != codes.end();
+        });
+    }
+
     OtherXClient& other() { return *other_; }
     xcb_keycode_t key(xcb_keysym_t keysym) { return other_->keycodeOf(keysym); }
 
@@ -139,7 +152,7 @@ TEST_F(QtHotkeyRoundTripTest, GrabFollowsTheKeyWhenTheKeymapChanges) {
 
     ASSERT_TRUE(other().setKeysyms(oldOne, {XK_3, XK_numbersign}));
     ASSERT_TRUE(other().setKeysyms(oldThree, {XK_1, XK_exclam}));
-    processEverythingSentSoFar();
+    ASSERT_TRUE(hotkeysSeeKeyAt(XK_1, oldThree));
 
     EXPECT_EQ(other().grabKey(kCtrlAlt, oldThree), XCB_ACCESS);
     other().type({key(XK_Control_L), key(XK_Alt_L), oldThree});
@@ -164,7 +177,7 @@ TEST_F(QtHotkeyRoundTripTest, GrabFollowsTheKeyWhenANewLayoutIsLoaded) {
     ASSERT_EQ(std::system((setLayout + " fr").c_str()), 0);
     const xcb_keycode_t aOnAzerty = key(XK_a);
     ASSERT_NE(aOnAzerty, aOnQwerty);
-    processEverythingSentSoFar();
+    ASSERT_TRUE(hotkeysSeeKeyAt(XK_a, aOnAzerty));
 
     EXPECT_EQ(other().grabKey(kCtrlAlt, aOnAzerty), XCB_ACCESS);
     EXPECT_EQ(other().grabKey(kCtrlAlt, aOnQwerty), 0);
