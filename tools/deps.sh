@@ -30,7 +30,7 @@ test_packages=(
     # the check that these lists are complete
     python3
     # fuzzing: clang with libFuzzer and the sanitizers' runtimes
-    clang libclang-rt-14-dev
+    clang libclang-rt-dev
     # the Windows build (x86 and x64) and Wine to run its tests; wine32 runs the x86 side
     g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 wine wine32:i386
     # the Windows installer (CPack's NSIS generator)
