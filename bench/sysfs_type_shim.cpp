@@ -23,7 +23,7 @@ void rewrite(int result, struct statfs64* info) {
 }  // namespace
 
 void reportAsSysfs(const std::filesystem::path& fixtureRoot) {
-    struct statfs64 info {};
+    struct statfs64 info = {};
     if (::statfs64(fixtureRoot.c_str(), &info) != 0) {
         throw std::runtime_error("statfs of the fixture failed");
     }

@@ -31,7 +31,8 @@ void TReadHIDThread::Terminate() {
 void TReadHIDThread::LinkOpened() {
     // Taken and let go so that a reader between its look at LinkState and its sleep is
     // already asleep when it is woken.
-    { std::lock_guard<std::mutex> lock(mutex_); }
+    std::unique_lock<std::mutex> lock(mutex_);
+    lock.unlock();
     wake_.notify_all();
 }
 

@@ -31,7 +31,7 @@ int openPrivateFolder(const std::string& path, uid_t uid) {
     if (fd < 0) {
         return -1;
     }
-    struct stat info {};
+    struct stat info = {};
     const bool usable = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
                         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
     if (!usable) {

@@ -60,7 +60,7 @@ std::optional<std::string> readSysfsFile(const std::filesystem::path& path, std:
     if (file.get() < 0) {
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info = {};
     if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }

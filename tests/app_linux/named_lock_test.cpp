@@ -64,7 +64,7 @@ char code(LockResult result) {
 }
 
 mode_t permissions(const std::string& path) {
-    struct stat info {};
+    struct stat info = {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }

@@ -337,8 +337,10 @@ TEST_F(PortalFormTest, AnUnknownShortcutIdDoesNothing) {
 // Registrations are answered at once, by the rules the X11 layer follows.
 TEST_F(PortalTest, RefusesWhatTheSystemWouldRefuse) {
     startPortal("normal");
-    PortalHotkeys portal(
-        connection(), std::make_unique<FakeHotkeys>(), [](int) {}, [] {});
+    const auto ignorePress = [](int) {};
+    const auto ignoreFallback = [] {};
+    PortalHotkeys portal(connection(), std::make_unique<FakeHotkeys>(), ignorePress,
+                         ignoreFallback);
     EXPECT_TRUE(portal.registerHotKey(HOTKEY_KVM, kCtrlAlt, 0x31));
     EXPECT_EQ(portal.registerHotKey(HOTKEY_AUDIO, kCtrlAlt, 0x31).reason,
               "another Sorvane hotkey holds these keys");

@@ -158,9 +158,8 @@ TEST(KeyReleasesTest, EachSideThatIsDownByItsOwnScanCode) {
                   {VK_CONTROL}, [](unsigned key) { return key == VK_RCONTROL; },
                   [](unsigned) { return 0x1Du; }),
               std::vector<KeyRelease>{rightControl});
-    EXPECT_TRUE(plannedReleases(
-                    {0x130}, [](unsigned) { return false; }, scanCode)
-                    .empty());
+    const auto noneDown = [](unsigned) { return false; };
+    EXPECT_TRUE(plannedReleases({0x130}, noneDown, scanCode).empty());
 }
 
 // What AltGr+digit types, as ToUnicodeEx reports it for the layouts where it collides

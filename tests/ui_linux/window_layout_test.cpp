@@ -103,7 +103,7 @@ TEST_F(WindowLayoutTest, WindowIsSmallFixedSilverAndHasNoCloseButton) {
 TEST_F(WindowLayoutTest, TabWalksTheControlsInOrderStartingAtExit) {
     view.showMainWindow();
     QWidget& window = view.window();
-    QApplication::setActiveWindow(&window);
+    window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_NE(QApplication::focusWidget(), nullptr);
 
