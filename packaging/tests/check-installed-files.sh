@@ -126,12 +126,15 @@ if [ -f "$desktop" ]; then
     fi
 fi
 
-# The software centres' metadata is valid and names the installed menu entry.
+# The software centres' metadata is valid, names the installed menu entry and the home page
+# (which newer AppStream validators ask for, and older ones do not).
 metainfo=$root$prefix/share/metainfo/$app_id.metainfo.xml
 if [ -f "$metainfo" ]; then
     grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
     grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
         fail "the metainfo does not launch $app_id.desktop"
+    grep -q '<url type="homepage">https\?://[^<]' "$metainfo" ||
+        fail "the metainfo names no home page"
     if command -v appstreamcli >/dev/null; then
         appstreamcli validate --pedantic --no-net "$metainfo" ||
             fail "appstreamcli rejects the metainfo"
