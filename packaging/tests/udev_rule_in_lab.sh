@@ -14,7 +14,9 @@ failures=0
 log=/tmp/udevadm.log
 
 # "granted" when udev tags the node uaccess and 73-seat-late.rules then queues the uaccess
-# builtin (which gives the seated user access), else "closed".
+# builtin (which gives the seated user access), else "closed". udevadm test prints these as
+# "TAGS=..." and "run: 'uaccess'" up to udev 252, and from udev 257 on indented, with the
+# builtin as "RUN{builtin} : uaccess" under "Queued commands:".
 verdict() {
     # udevadm test keeps a database in /run/udev that a later device with the same node
     # numbers would inherit; the daemon drops it on removal. Start afresh each time.
@@ -23,7 +25,8 @@ verdict() {
         echo "udevadm-failed"
         return
     fi
-    if grep -q '^TAGS=.*:uaccess:' $log && grep -q "^run: 'uaccess'" $log; then
+    if grep -q '^ *TAGS=.*:uaccess:' $log &&
+        grep -qE "^run: 'uaccess'\$|^ *RUN[{]builtin[}] *: *uaccess\$" $log; then
         echo granted
     else
         echo closed
@@ -54,7 +57,7 @@ check() {
             echo "$vid:$pid interface $interface ($node, $action): $got"
             if [ "$got" != "$expected" ]; then
                 echo "FAIL: expected $expected; udev said:"
-                grep -E '^(ID_VENDOR_ID|ID_MODEL_ID|ID_USB_INTERFACE_NUM|TAGS|run:)|sorvane|rror' $log
+                grep -E '^ *(ID_VENDOR_ID|ID_MODEL_ID|ID_USB_INTERFACE_NUM|TAGS|run:|RUN)|sorvane|rror' $log
                 failures=$((failures + 1))
             fi
         done
