@@ -26,6 +26,7 @@
 #include "app/linux/qt_timer.h"
 #include "app/linux/qt_ui_handover.h"
 #include "app/linux/running_copy_socket.h"
+#include "app/linux/utf8_locale.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
 #include "app/status_report.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Started in a C locale (a systemd service, some autostart set-ups), it still starts
+    // without a word on standard error.
+    preferUtf8CharacterType();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the main window is hidden
     QApplication::setApplicationName(QStringLiteral("sorvane"));

@@ -45,6 +45,7 @@ std::optional<Run> runAndLoseTheDisplay(const std::vector<std::string>& extraArg
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     std::vector<std::string> env = {
         "PATH=/usr/bin:/bin",
+        "LANG=C.UTF-8",  // else Qt 6.8 and later warn about the C locale on standard error
         "DISPLAY=" + server->display(),
         "QT_QPA_PLATFORM=xcb",
         "XDG_RUNTIME_DIR=" + runtime,

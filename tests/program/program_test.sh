@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs the real sorvane program on its own X server (Xvfb) with a tray host (trayer) and acts
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
-# SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy and a second start, a lost
-# display; and `sorvane switch` and `sorvane status` against a switch played by a fixture tree
-# (fake_switch); and the hotkeys of a Wayland session through a desktop portal played by
+# SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy and a second start, a start
+# in a C locale, a lost display; and `sorvane switch` and `sorvane status` against a switch
+# played by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop portal played by
 # fake_portal on a private session bus.
 #
 #   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>
@@ -506,6 +506,15 @@ no-tray-notice)
         "$work/notes.out" || fail "the notice: $(cat "$work/notes.out")"
     sleep 4
     [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notices: $(cat "$work/notes.out")"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
+    ;;
+c-locale)
+    # Started in a bare C locale, as systemd services and some autostart set-ups start
+    # programs, it shows its icon without a word.
+    unset LANG LANGUAGE LC_CTYPE
+    export LC_ALL=C
+    start
     alive "$sorvane_pid" || fail "Sorvane ended"
     [ ! -s "$work/stderr" ] || fail "printed: $(cat "$work/stderr")"
     ;;
