@@ -215,16 +215,18 @@ def needs_from_ninja(build, source, program):
     def level_of(output):
         return "build" if output in program_inputs else "test"
 
-    # Headers, from the deps log.
-    level = who = None
+    # Headers, from the deps log; since CMake 3.31 it holds the libraries each link step read
+    # as well.
+    level = who = what = None
     for line in ninja(build, "-t", "deps").splitlines():
         if line and not line.startswith(" "):
             obj = line.split(":", 1)[0]
             level, who = level_of(obj), source_of_object(obj)
+            what = "includes" if obj.endswith(".o") else "links"
         elif line.strip() and who:
             path = line.strip()
             if is_system_file(path, source, build):
-                needs.append(Need(level, path, who, "includes"))
+                needs.append(Need(level, path, who, what))
 
     # Absolute paths in the commands: compilers, generators, libraries and archives linked.
     for level, targets in (("build", [program]), ("test", [])):

@@ -45,7 +45,7 @@ edit() {
 cases=(
     "xdotool|test_packages||tests/.*: (runs|starts) /usr/bin/xdotool"
     "trayer|package_check_packages||.ci/install-check.sh: runs /usr/bin/trayer"
-    "libxcb-xtest0-dev|test_packages||pkg_check_modules.*xcb-xtest.pc"
+    "libxcb-xtest0-dev|test_packages||tests/.*: includes /usr/include/xcb/xtest.h"
     "busybox-static|test_packages||/bin/busybox"
     "rpm|package_check_packages||CPack's RPM generator: uses /usr/bin/rpmbuild"
     "qt6-svg-dev|build_packages|test_packages|deps.sh build. does not install it"

@@ -4,8 +4,8 @@
 # on it as a user and as other programs would: tray menu clicks, a window manager's close,
 # SIGINT, SIGTERM, SIGHUP, a tray host that restarts, a second copy and a second start, a start
 # in a C locale, a lost display; and `sorvane switch` and `sorvane status` against a switch
-# played by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a desktop portal played by
-# fake_portal on a private session bus.
+# played by a fixture tree (fake_switch); and the hotkeys of a Wayland session through a
+# desktop portal played by fake_portal on a private session bus.
 #
 #   program_test.sh <sorvane> <x11_probe> <scenario> [<fake_switch> [<fake_portal>
 #                   [<fake_notifications>]]]
