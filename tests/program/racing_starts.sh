@@ -88,7 +88,13 @@ sys.exit(1)' "$XDG_RUNTIME_DIR/$file" || fail "a killed copy's socket still answ
     esac
 done
 compgen -G "$work/*.new" >/dev/null && fail "a half-written settings file is left"
-for pid in "${pids[@]:1}"; do alive "$pid" && fail "a copy is still running"; done
+# A copy still running is still this shell's child: the number of one that ended rounds ago
+# may belong to another program by now (process numbers wrap at 32768 on a busy machine).
+for pid in "${pids[@]:1}"; do
+    if alive "$pid" && [ "$(awk '/^PPid:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)" = $$ ]; then
+        fail "a copy is still running"
+    fi
+done
 # The one message a copy without a tray may print; nothing else.
 if grep -v "no notification area" "$work/stderr" | grep -q .; then
     fail "printed: $(sort -u "$work/stderr")"
