@@ -86,6 +86,20 @@ HidHandle Win32HidAccess::open(const std::string& devicePath) {
         diagnose("device", Severity::Debug, "open " + devicePath + ": " + openErrorText(error));
         return kInvalidHidHandle;
     }
+    // A collection that is being removed can still be opened for a moment under Wine, which
+    // ends the reads of a leaving device before it takes its collections off the list; such
+    // a handle answers no query and its reads never end, so the link would look open with
+    // nothing behind it. A live collection always answers this one (the class driver itself
+    // does), so a handle that does not is refused like a failed open, and the search looks
+    // again on its next tick. Windows refuses such an open itself.
+    HIDD_ATTRIBUTES attributes{};
+    attributes.Size = sizeof attributes;
+    if (!HidD_GetAttributes(device->file(), &attributes)) {
+        setLastOpenError(HidOpenError::Other);
+        diagnose("device", Severity::Debug,
+                 "open " + devicePath + ": opened, but it does not answer as a HID device");
+        return kInvalidHidHandle;
+    }
     setLastOpenError(HidOpenError::None);
     return handles_.add(std::move(device));
 }

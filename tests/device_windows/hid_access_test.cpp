@@ -148,6 +148,8 @@ void keepDeviceDebugLines(std::string_view area, Severity severity, std::string_
 
 // The command line and the tray tell a switch this user may not open from one that went
 // away: the layer says which from the system's error, and the debug log says it in words.
+// A device that opens but does not answer as a HID collection (here the null device; in
+// the usb lab, a collection that Wine is removing) is refused as well.
 TEST(Win32HidAccessTest, TellsWhyAnOpenFailed) {
     char windowsFolder[MAX_PATH] = {};
     ASSERT_GT(GetWindowsDirectoryA(windowsFolder, MAX_PATH), 0u);
@@ -164,6 +166,7 @@ TEST(Win32HidAccessTest, TellsWhyAnOpenFailed) {
         {"\\\\?\\hid#vid_2101&pid_1407&mi_01&col02#nothing#{4d1e55b2-f16f-11cf-88cb-"
          "001111000030}",
          HidOpenError::Other, "no such device"},
+        {"\\\\.\\NUL", HidOpenError::Other, "opened, but it does not answer as a HID device"},
     };
     Win32HidAccess hid;
     EXPECT_EQ(hid.lastOpenError(), HidOpenError::None);

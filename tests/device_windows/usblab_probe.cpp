@@ -149,12 +149,33 @@ int main() {
     check(lost && probe.timer.enabled() && probe.view.trayImage == kTrayOffLine &&
               probe.form().DeviceReady == kNoDevice,
           "the link is off line: timer on, tray off line, not ready");
-    probe.form().FingHIDTimerTimer();
-    check(
-        probe.form().LinkState.load() == kLinkSearching &&
-            !probe.logHasPrefix("hid#vid_2101&pid_1407&") && !probe.view.log.empty() &&
-            (probe.view.log.back() == "NO MORE USB\n" || probe.view.log.back() == "SORRY NO USB\n"),
-        "a scan without the switch ends in NO MORE USB or SORRY NO USB");
+    // Wine ends the waiting read as soon as the switch's removal begins, and takes its
+    // collections off the list of present interfaces a moment later (tens of milliseconds,
+    // and a scan at once falls in between with Debian 13's kernel in the lab). A collection
+    // opened in between answers nothing: the search must not go on line with it. The
+    // first scan comes at once, as a device notification can bring it; the later ones at the
+    // timer's pace, until one finds no switch.
+    bool wentOnLine = false;
+    bool noSwitch = false;
+    for (int scan = 0; scan < 10 && !wentOnLine && !noSwitch; ++scan) {
+        if (scan > 0) {
+            probe.pumpUntil([] { return false; }, std::chrono::seconds(kSearchIntervalMs / 1000));
+        }
+        probe.form().FingHIDTimerTimer();
+        wentOnLine =
+            probe.form().LinkState.load() != kLinkSearching || probe.view.trayImage != kTrayOffLine;
+        const std::vector<std::string>& log = probe.view.log;
+        noSwitch = !probe.logHasPrefix("hid#vid_2101&pid_1407&") && !log.empty() &&
+                   (log.back() == "NO MORE USB\n" || log.back() == "SORRY NO USB\n");
+        if (wentOnLine || (scan == 0 && !noSwitch)) {
+            std::printf("  scan %d after the loss:\n", scan + 1);
+            for (const std::string& line : log) {
+                std::printf("  | %s\n", line.c_str());
+            }
+        }
+    }
+    check(!wentOnLine, "no scan goes on line with the switch that is leaving");
+    check(noSwitch, "a scan without the switch ends in NO MORE USB or SORRY NO USB");
 
     say("READY-FOR-PLUG");
     connection(probe, "plugged again");
