@@ -47,10 +47,11 @@ test_packages=(
 bench_packages=(libhidapi-dev)
 # Besides the build: CPack's Debian generator (dpkg-shlibdeps, file) and RPM generator
 # (rpmbuild), the packages' checkers, the manual pages' renderer, the software centres'
-# metadata tools, and an X server with a tray host and the desktop's entry checker for the
-# installed program.
+# metadata tools (with the SVG loader that AppStream 1.0's compose reads the scalable icon
+# with), and an X server with a tray host and the desktop's entry checker for the installed
+# program.
 package_check_packages=(
-    dpkg-dev file rpm lintian rpmlint man-db appstream appstream-compose
+    dpkg-dev file rpm lintian rpmlint man-db appstream appstream-compose librsvg2-common
     xvfb trayer xdotool desktop-file-utils
 )
 
