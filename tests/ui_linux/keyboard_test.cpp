@@ -189,6 +189,12 @@ TEST_F(KeyboardTest, OnlyShownControlsArePresentedEachWithWhatItDoes) {
                   QString::fromLatin1(expected[i].description));
         EXPECT_FALSE(child->state().invisible);
         EXPECT_EQ(window->indexOfChild(child), i);
+        if (expected[i].role == QAccessible::ComboBox) {
+            // Its digit is a value too, which a reader speaks again when it changes.
+            ASSERT_NE(child->valueInterface(), nullptr);
+            EXPECT_EQ(child->valueInterface()->currentValue().toInt(),
+                      QString::fromLatin1(expected[i].name).toInt());
+        }
     }
 }
 

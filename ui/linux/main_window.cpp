@@ -117,6 +117,8 @@ QWidget* makeControl(QWidget* parent, const ControlPlace& where) {
 }  // namespace
 
 QtMainWindow::QtMainWindow() {
+    // Before any control exists: a control asked about while it is made keeps what it said.
+    presentOnlyShownControls(this);
     setObjectName(QStringLiteral("USBHIDForm"));
     setWindowTitle(QStringLiteral("Sorvane"));
     // A title bar without close, minimise or maximise buttons: the window is put away with its
@@ -156,7 +158,6 @@ QtMainWindow::QtMainWindow() {
         }
     }
     new QtFocusRing(this);
-    presentOnlyShownControls(this);
 }
 
 void QtMainWindow::setControl(Control which, QWidget* widget) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/linux/window_accessibility.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QWidget>
+
+#include "ui/linux/digit_box.h"
 
 namespace sorvane {
 
@@ -58,9 +61,70 @@ public:
     }
 };
 
+// A closed list whose name and value are its digit, described by what it sets, that opens its
+// list when asked to.
+class DigitBoxInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit DigitBoxInterface(QtDigitBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name || type == QAccessible::Value) {
+            return box()->currentText();
+        }
+        return QAccessibleWidget::text(type);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.expandable = true;
+        state.expanded = box()->view()->isVisible();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        return QAccessibleWidget::actionNames() << showMenuAction();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == showMenuAction()) {
+            box()->showPopup();
+        } else {
+            QAccessibleWidget::doAction(action);
+        }
+    }
+
+    QVariant currentValue() const override { return box()->currentIndex(); }
+    // A value set by assistive technology is the user's choice.
+    void setCurrentValue(const QVariant& value) override {
+        const int digit = value.toInt();
+        if (digit >= 0 && digit < box()->count()) {
+            box()->setCurrentIndex(digit);
+            box()->settle();
+        }
+    }
+    QVariant maximumValue() const override { return box()->count() - 1; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    QtDigitBox* box() const { return static_cast<QtDigitBox*>(widget()); }
+};
+
 QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("QWidget") && presented(object)) {
         return new ShownControlsWindow(static_cast<QWidget*>(object));
+    }
+    if (className == QLatin1String("QComboBox")) {
+        if (auto* box = dynamic_cast<QtDigitBox*>(object)) {
+            return new DigitBoxInterface(box);
+        }
     }
     return nullptr;
 }

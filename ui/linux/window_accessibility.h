@@ -10,7 +10,7 @@ class QWidget;
 
 namespace sorvane {
 
-// Makes `window` present itself that way. Installed once per process; the window must have
+// Makes `window` and its digit boxes present themselves that way. Installed once per process; the window must have
 // the object name it is looked up by.
 void presentOnlyShownControls(QWidget* window);
 
