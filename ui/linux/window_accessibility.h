@@ -10,8 +10,8 @@ class QWidget;
 
 namespace sorvane {
 
-// Makes `window` and its digit boxes present themselves that way. Installed once per process; the window must have
-// the object name it is looked up by.
+// Makes `window` and its digit boxes present themselves that way; called before its controls
+// are made. Installed once per process.
 void presentOnlyShownControls(QWidget* window);
 
 }  // namespace sorvane
