@@ -121,8 +121,10 @@ void QtView::connectWindow() {
     }
 
     window_->setCloseRequestHandler([this] { return form_ && form_->WMClose(); });
-    // Escape does what the window's Exit button does.
+    // Escape does what the window's Exit button does, which takes the focus from a box first
+    // when it is clicked.
     window_->setEscapeHandler([this] {
+        settleDigitBoxes();
         if (form_) {
             forwardUserAction(*form_, Control::SettingExit);
         }
@@ -214,14 +216,18 @@ void QtView::showMainWindow() {
     window().showCentred();
 }
 
+void QtView::settleDigitBoxes() {
+    for (const Control box :
+         {Control::KVMHotKeyBox, Control::PC1HotKeyBox, Control::PC2HotKeyBox}) {
+        static_cast<QtDigitBox*>(window_->control(box))->settle();
+    }
+}
+
 void QtView::hideMainWindow() {
     if (window_) {
         // A digit stepped to and not yet taken is taken now, as when the focus leaves its box:
-        // the window may go before the focus has moved (Escape, or Exit pressed with a key).
-        for (const Control box :
-             {Control::KVMHotKeyBox, Control::PC1HotKeyBox, Control::PC2HotKeyBox}) {
-            static_cast<QtDigitBox*>(window_->control(box))->settle();
-        }
+        // the window may go before the focus has moved.
+        settleDigitBoxes();
         window_->hide();
     }
 }
