@@ -31,9 +31,11 @@ protected:
 
     // A key pressed on the focused control, handed out as the program's message loop does.
     void press(UINT key, bool extended = false) {
-        const LPARAM flags = extended ? (1 << 24) : 0;
+        // The repeat count 1; a release also has its previous-state and transition bits.
+        const DWORD flags = 1u | (extended ? 1u << 24 : 0u);
         for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-            MSG m{GetFocus(), message, key, flags | (message == WM_KEYUP ? 0xC0000001 : 1), 0, {}};
+            const DWORD bits = flags | (message == WM_KEYUP ? 0xC0000000u : 0u);
+            MSG m{GetFocus(), message, key, static_cast<LPARAM>(static_cast<LONG>(bits)), 0, {}};
             if (!IsDialogMessageW(view.window().handle(), &m)) {
                 TranslateMessage(&m);
                 DispatchMessageW(&m);
