@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "hotkeys/hotkey_bindings.h"
+#include "tests/support/qt_spin.h"
 #include "ui/window_layout.h"
 #include "view_fixture.h"
 
@@ -32,8 +33,20 @@ protected:
         }
         startUp();
         view.showMainWindow();
-        QApplication::setActiveWindow(&view.window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window()));
+        activate(view.window());
+    }
+    // Makes the shown window the active one, its first control focused. The offscreen
+    // platform keeps a window it has hidden as its focus window, so one shown again would not
+    // become active by itself: the focus goes through another window first, as when the user
+    // comes back to the window from another program.
+    static void activate(QWidget& window) {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(spinUntil([] { return QApplication::focusWidget() != nullptr; }));
     }
     // Tab until the named control has the focus.
     void tabTo(const char* name) {
@@ -145,8 +158,7 @@ TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButtonAndEscapeHidesTheWindow)
     EXPECT_FALSE(view.window().isVisible()) << "Return on Exit hides the window";
 
     view.showMainWindow();
-    QApplication::setActiveWindow(&view.window());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view.window()));
+    activate(view.window());
     tabTo("Button_OTP");
     hid.writes.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -263,7 +275,7 @@ TEST(FocusIndicatorTest, StandsOutThreeToOneFromTheMomentTheWindowOpensInBothPal
         QApplication::setPalette(dark ? darkPalette() : light);
         QtMainWindow window;
         window.showCentred();
-        QApplication::setActiveWindow(&window);
+        window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         QWidget* exit = window.findChild<QWidget*>(QStringLiteral("SettingExit"));
         QWidget* kvm = window.findChild<QWidget*>(QStringLiteral("Button_KVM"));
