@@ -32,6 +32,15 @@ def main_window():
     return None
 
 
+# AT-SPI 2.56 (Debian 13) calls a push button "button", older versions "push button": the
+# role is what a reader goes by, so the lines name it the same way on both.
+ROLE_NAMES = {pyatspi.ROLE_PUSH_BUTTON: "push button"}
+
+
+def role_name(accessible):
+    return ROLE_NAMES.get(accessible.getRole(), accessible.getRoleName())
+
+
 def states(accessible):
     names = []
     for state in (pyatspi.STATE_SHOWING, pyatspi.STATE_FOCUSABLE, pyatspi.STATE_FOCUSED):
@@ -56,11 +65,11 @@ def tree():
     if window is None:
         print("no window")
         return 1
-    print("\t".join([window.getRoleName(), window.name, window.description, states(window)]))
+    print("\t".join([role_name(window), window.name, window.description, states(window)]))
     found = []
     walk(window, 1, found)
     for _, child in found:
-        line = "\t".join([child.getRoleName(), child.name, child.description, states(child)])
+        line = "\t".join([role_name(child), child.name, child.description, states(child)])
         showing = child.getState().contains(pyatspi.STATE_SHOWING)
         print(line if showing else "hidden " + line)
     return 0
@@ -72,7 +81,7 @@ def listen(seconds):
     def heard(event):
         app = event.host_application
         if app is not None and app.name == "sorvane":
-            print(event.type, event.source.getRoleName(), event.source.name, flush=True)
+            print(event.type, role_name(event.source), event.source.name, flush=True)
 
     pyatspi.Registry.registerEventListener(heard, "object", "window")
     GLib.timeout_add(int(seconds * 1000), loop.quit)
