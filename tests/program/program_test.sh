@@ -146,6 +146,12 @@ INI
     wait_for 5 grep -q "OffLine: exit status 3" "$work/stderr" || fail "log: $(cat "$work/stderr")"
     sleep 3  # searches while off line run no hook
     [ "$(grep -c . "$HOOKS_OUT")" -eq 7 ] || fail "hooks ran: $(cat "$HOOKS_OUT")"
+    env -u DISPLAY "$sorvane" status >"$work/status.out" 2>&1
+    grep -qx '  OnSwitch: echo .* (will run)' "$work/status.out" || fail "status: $(cat "$work/status.out")"
+    chmod 666 "$work/sorvane.INI"
+    env -u DISPLAY "$sorvane" status >"$work/status.out" 2>&1
+    grep -qx "  OffLine: echo .* (will not run: the file $work/sorvane.INI can be written by every user)" \
+        "$work/status.out" || fail "status: $(cat "$work/status.out")"
     ;;
 slow-hook)
     # A hook that takes 10 s delays no report, and an event while it runs is skipped and
@@ -267,6 +273,12 @@ switch-command)
     rc=$?
     [ $rc -eq 0 ] || fail "switch all: exit code $rc"
     wait_for 5 received "03 5c 04 00 00" || fail "no all report: $(cat "$work/switch.out")"
+    for target in pc3:30 pc4:40; do
+        switch_command "${target%:*}" --now
+        rc=$?
+        [ $rc -eq 0 ] || fail "switch ${target%:*}: exit code $rc"
+        wait_for 5 received "03 5c ${target#*:} 00 00" || fail "no ${target%:*} report: $(cat "$work/switch.out")"
+    done
     note "wrong arguments: usage, exit code 2, nothing sent"
     for args in "" "sideways" "kvm audio"; do
         # shellcheck disable=SC2086
@@ -282,7 +294,7 @@ switch-command)
     env -u DISPLAY "$sorvane" --version >"$work/cmd.out" 2>&1 && grep -qx "sorvane [0-9.]*" "$work/cmd.out" ||
         fail "--version: $(cat "$work/cmd.out")"
     sleep 0.5
-    [ "$(grep -c . "$work/switch.out")" -eq 3 ] || fail "reports: $(cat "$work/switch.out")"
+    [ "$(grep -c . "$work/switch.out")" -eq 5 ] || fail "reports: $(cat "$work/switch.out")"
     ;;
 switch-failures)
     note "no switch"
