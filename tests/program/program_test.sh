@@ -12,6 +12,7 @@
 set -uo pipefail
 sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 fake_notifications=${6:-}
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 sandbox_program program "$sorvane_built"
@@ -47,7 +48,8 @@ tray_menu() {
     xdotool mousemove --window "$icon" 10 10 click 3
     wait_for 5 menu_window || fail "the tray menu did not open"
     menu=$(menu_window)
-    # Two items, "Setting" then "Exit", each about 22 pixels high.
+    # "Setting", then "Start at login" where sorvane-autostart is beside the program, then
+    # "Exit", each about 22 pixels high.
     xdotool mousemove --window "$menu" 30 $((11 + row * 22)) click 1
 }
 menu_window() {
@@ -106,6 +108,29 @@ press_shortcut() {
 }
 
 case $scenario in
+start-at-login)
+    # With sorvane-autostart installed beside it, the menu's "Start at login" (between
+    # "Setting" and "Exit") writes and removes the same entry, and follows a change made by
+    # the command meanwhile.
+    prefix=$work/prefix
+    mkdir -p "$prefix/bin" "$prefix/share/applications"
+    cp "$sorvane" "$prefix/bin/sorvane"
+    cp "$source_dir/packaging/sorvane-autostart" "$prefix/bin/"
+    cp "$source_dir/packaging/org.sorvane.Sorvane.desktop" "$prefix/share/applications/"
+    sorvane=$prefix/bin/sorvane
+    entry=$XDG_CONFIG_HOME/autostart/org.sorvane.Sorvane.desktop
+    start
+    tray_menu 1
+    wait_for 5 test -f "$entry" || fail "ticking wrote no autostart entry"
+    cmp -s "$entry" "$prefix/share/applications/org.sorvane.Sorvane.desktop" || fail "a different entry"
+    tray_menu 1
+    wait_for 5 test ! -e "$entry" || fail "unticking left the entry"
+    "$prefix/bin/sorvane-autostart" on >/dev/null || fail "sorvane-autostart on failed"
+    tray_menu 1  # shows ticked now, so a click unticks it
+    wait_for 5 test ! -e "$entry" || fail "the item did not follow sorvane-autostart"
+    tray_menu 2
+    exit_code "$sorvane_pid" || fail "Exit is no longer the last item"
+    ;;
 hooks)
     # Each event runs its hook once, with its variables, in the home folder: plug-in (the
     # switch's first answer), a hotkey, a button, a tray click, the switch command, unplug.
