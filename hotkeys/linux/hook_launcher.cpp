@@ -161,7 +161,11 @@ std::shared_ptr<IHookRun> PosixHookLauncher::start(const std::string& name,
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        signal(SIGPIPE, SIG_DFL);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
+            sigaction(number, &standard, nullptr);
+        }
         setsid();
         if (chdir(home.c_str()) != 0 && chdir("/") != 0) {
             _exit(127);
@@ -173,6 +177,9 @@ std::shared_ptr<IHookRun> PosixHookLauncher::start(const std::string& name,
         const int out = output[1] >= 0 ? output[1] : null;
         if (dup2(null, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
             _exit(127);
+        }
+        if (null > 2) {
+            close(null);
         }
         execve(shell.c_str(), argv, envp.data());
         _exit(127);

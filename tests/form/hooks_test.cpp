@@ -192,6 +192,16 @@ TEST_F(HooksTest, ADigitChangeKeepsTheHooksSectionByteForByte) {
     EXPECT_EQ(readSettings(), hooks + "[HotKey]\r\nKey0=2\r\nKey1=1\r\nKey2=3\r\n");
 }
 
+TEST_F(HooksTest, EachHookIsTheWholeLineAfterItsKeyInTheHooksSectionOnly) {
+    writeSettings(
+        "[Other]\nOnLine=not this one\n[hooks]\n  onswitch = a=b; echo \"$X\"  \n"
+        "OffLine=\n; OnLine=a comment\n[HotKey]\nOnLine=nor this one\n");
+    const HookSettings hooks = readHookSettings(settingsPath, launcher);
+    EXPECT_EQ(hooks.commands[0], "a=b; echo \"$X\"");
+    EXPECT_EQ(hooks.commands[1], "");
+    EXPECT_EQ(hooks.commands[2], "");
+}
+
 TEST(HookStatusTest, SaysWhatWillRunAndWhyNot) {
     HookSettings hooks;
     EXPECT_EQ(hookStatusLines(hooks),
