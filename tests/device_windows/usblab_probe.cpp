@@ -216,7 +216,6 @@ int main() {
     check(lost && probe.timer.enabled() && probe.view.trayImage == kTrayOffLine &&
               probe.form().DeviceReady == kNoDevice,
           "the link is off line: timer on, tray off line, not ready");
-<<<<<<< HEAD
     // Wine ends the waiting read as soon as the switch's removal begins, and takes its
     // collections off the list of present interfaces a moment later (tens of milliseconds,
     // and a scan at once falls in between with Debian 13's kernel in the lab). A collection
@@ -244,16 +243,8 @@ int main() {
     }
     check(!wentOnLine, "no scan goes on line with the switch that is leaving");
     check(noSwitch, "a scan without the switch ends in NO MORE USB or SORRY NO USB");
-=======
-    probe.form().FingHIDTimerTimer();
-    check(
-        probe.form().LinkState.load() == kLinkSearching &&
-            !probe.logHasPrefix("hid#vid_2101&pid_1407&") && !probe.view.log.empty() &&
-            (probe.view.log.back() == "NO MORE USB\n" || probe.view.log.back() == "SORRY NO USB\n"),
-        "a scan without the switch ends in NO MORE USB or SORRY NO USB");
     check(online.size() > 6 && hookLine(probe, 3) == "offline" + online.substr(6),
           "OffLine runs once, naming the device that went");
->>>>>>> main
 
     say("READY-FOR-PLUG");
     connection(probe, "plugged again");
