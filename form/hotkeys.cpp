@@ -148,6 +148,9 @@ void TUSBHIDForm::ShowHotkeyStatus() {
     }
     hotkeyStatus_ = toolTip;
     ShowToolTip();
+    if (hotkeyStatusChanged_) {
+        hotkeyStatusChanged_();
+    }
 }
 
 void TUSBHIDForm::ShowTypingCollision(std::size_t binding, const std::string& combination,

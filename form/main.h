@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,14 @@ public:
     bool terminateRequested() const { return terminateRequested_; }
     // The three hotkeys and whether each works, one line each, as the tooltip shows them.
     const std::string& HotkeyStatusText() const { return hotkeyStatus_; }
+    // The virtual key each hotkey asked for at its last registration, and whether it holds it.
+    unsigned HotkeyVirtualKey(std::size_t binding) const { return hotkeyKeys_[binding]; }
+    bool HotkeyHeld(std::size_t binding) const { return hotkeyResults_[binding].ok; }
+    // Runs after every change of the hotkeys' state: a registration, or the system's later
+    // answer.
+    void onHotkeyStatusChange(std::function<void()> changed) {
+        hotkeyStatusChanged_ = std::move(changed);
+    }
 
     // Device search and connection.
     void FingHIDTimerTimer();
@@ -194,6 +203,7 @@ private:
     std::vector<unsigned> reportedTakenKeys_;
     bool settingsWriteReported_ = false;  // until a write works again
     std::string hotkeyStatus_;
+    std::function<void()> hotkeyStatusChanged_;
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;
     std::string devicePathShown_;  // the switch's node, for the user, once found
     std::string toolTip_;

@@ -16,8 +16,8 @@ build_packages=(
     libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev libxtst-dev
     # the hidraw monitor (libudev1 comes with it)
     libudev-dev
-    # the keys service's keyboards (libevdev2 comes with it)
-    libevdev-dev
+    # the keys service's keyboards (libevdev2 comes with it), and sd-bus for logind
+    libevdev-dev libsystemd-dev
     fonts-dejavu-core
 )
 test_packages=(

@@ -19,6 +19,7 @@
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/hidraw_events.h"
+#include "app/linux/keys_service_link.h"
 #include "app/linux/log_categories.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/no_tray_notice.h"
@@ -31,6 +32,7 @@
 #include "app/status_report.h"
 #include "device/linux/hidraw_access.h"
 #include "form/main.h"
+#include "hotkeys/keys_service_report.h"
 #include "hotkeys/linux/desktop_hotkey_services.h"
 #include "hotkeys/linux/settings_location.h"
 #include "hotkeys/settings_summary.h"
@@ -75,6 +77,24 @@ int runStatus(IHidAccess& hid) {
     return printStatus(facts, hid, std::cout);
 }
 
+// The keys service knows a session by its logind id; outside such a session there is
+// nothing to tell it.
+void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service) {
+    const QByteArray session = qgetenv("XDG_SESSION_ID");
+    if (session.isEmpty()) {
+        return;
+    }
+    SessionReport report;
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        const unsigned key = form.HotkeyVirtualKey(i);
+        if (key >= 0x30 && key <= 0x39) {
+            report.digits[i] = static_cast<int>(key - 0x30);
+            report.held[i] = form.HotkeyHeld(i);
+        }
+    }
+    service.tell(sessionReportMessage(session.toStdString(), report));
+}
+
 // Everything between the application's creation and the end of its loop. Returns when the
 // loop has ended; the form and the services go before the application.
 void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
@@ -94,6 +114,10 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       notices, linuxSettingsPath()});
     view.attachEvents(*form);
+    // Where the keys service runs, it is told which hotkeys this session's Sorvane holds, so
+    // that it leaves those to Sorvane while the session is unlocked.
+    KeysServiceLink keysService;
+    form->onHotkeyStatusChange([&form, &keysService] { tellKeysService(*form, keysService); });
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
         app.installNativeEventFilter(hotkeys.eventFilter.get());

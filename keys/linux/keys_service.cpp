@@ -233,7 +233,7 @@ int KeysService::run() {
         fds.push_back({signals_, POLLIN, 0});
         fds.push_back({udev_monitor_get_fd(monitor_), POLLIN, 0});
         for (const ISessionRules::Watch& watch : watches) {
-            fds.push_back({watch.fd, POLLIN, 0});
+            fds.push_back({watch.fd, watch.events, 0});
         }
         const std::size_t firstKeyboard = fds.size();
         for (const auto& [fd, keyboard] : keyboards_) {
@@ -267,7 +267,7 @@ int KeysService::run() {
         }
         for (std::size_t i = 2; i < firstKeyboard; ++i) {
             if (fds[i].revents != 0) {
-                watches[i - 2].onReadable();
+                watches[i - 2].onReady();
             }
         }
         for (std::size_t i = firstKeyboard; i < fds.size(); ++i) {

@@ -45,7 +45,8 @@ public:
     // File descriptors to wake up for, with what to do then.
     struct Watch {
         int fd;
-        std::function<void()> onReadable;
+        short events;  // for poll()
+        std::function<void()> onReady;
     };
     virtual std::vector<Watch> watches() = 0;
 };

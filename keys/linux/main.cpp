@@ -14,6 +14,7 @@
 #include "device/linux/hidraw_access.h"
 #include "keys/hotkey_digits.h"
 #include "keys/linux/keys_service.h"
+#include "keys/linux/logind_rules.h"
 #include "keys/pending_switches.h"
 
 namespace sorvane {
@@ -105,7 +106,13 @@ int main(int argc, char** argv) {
     options.kernelEvents = !udevDaemonRuns();
     // The switch is told about in the service's own words.
     HidrawAccess hid("/sys", "/dev", HidrawAccess::PermissionNotice::Quiet);
-    MachineSettingsRules rules(options.settingsPath);
+    const char* socketPath = std::getenv("SORVANE_KEYS_SOCKET");
+    LogindRules rules(options.settingsPath, socketPath != nullptr ? socketPath : kReportSocketPath);
+    if (const std::string problem = rules.socketProblem(); !problem.empty()) {
+        // Without it no session's Sorvane can say it holds a hotkey: the service switches for
+        // every session, as for one without Sorvane.
+        diagnose("keys", Severity::Warning, problem);
+    }
     PendingSwitches pending(hid, kHotkeySettle);
     KeysService service(options, pending, rules);
     service.onReload = [&rules] { rules.reload(); };
