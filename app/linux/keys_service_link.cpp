@@ -28,11 +28,56 @@ bool trustedFolder(const std::string& folder, uid_t peer) {
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && (info.st_uid == 0 || info.st_uid == peer);
 }
 
+std::string socketPath() {
+    const char* path = std::getenv("SORVANE_KEYS_SOCKET");
+    return path != nullptr && *path != '\0' ? path : kKeysServiceSocket;
+}
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
 }  // namespace
 
+std::string keysServiceState() {
+    const std::string path = socketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        const bool answers =
+            fd >= 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+            trustedFolder(folderOf(path), peer.uid);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (answers) {
+            return "running (Ctrl+Alt+digit also switches at the lock screen and the login "
+                   "screen)";
+        }
+    }
+    const char* const unitFolders[] = {"/etc/systemd/system", "/usr/local/lib/systemd/system",
+                                       "/usr/lib/systemd/system", "/lib/systemd/system"};
+    for (const char* folder : unitFolders) {
+        if (!exists(std::string(folder) + "/sorvane-keys.service")) {
+            continue;
+        }
+        if (exists("/etc/systemd/system/multi-user.target.wants/sorvane-keys.service")) {
+            return "turned on, but not running (see: systemctl status sorvane-keys.service)";
+        }
+        return "off (to switch from the lock screen and the login screen too: sudo systemctl "
+               "enable --now sorvane-keys.service)";
+    }
+    return "not installed";
+}
+
 KeysServiceLink::KeysServiceLink() {
-    const char* path = std::getenv("SORVANE_KEYS_SOCKET");
-    path_ = path != nullptr && *path != '\0' ? path : kKeysServiceSocket;
+    path_ = socketPath();
     QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, &watcher_, [this] {
         watchFolder();
         connectNow();

@@ -17,6 +17,10 @@ namespace sorvane {
 
 inline constexpr const char* kKeysServiceSocket = "/run/sorvane-keys/socket";
 
+// Whether the keys service runs, for `sorvane status`: "running", or installed and how to
+// turn it on, or "not installed".
+std::string keysServiceState();
+
 class KeysServiceLink {
 public:
     // SORVANE_KEYS_SOCKET, where set, names another socket (for tests).

@@ -74,6 +74,7 @@ int runStatus(IHidAccess& hid) {
     facts.settingsValues = settingsValuesText(settingsPath);
     facts.accessRuleNeeded = true;
     facts.accessRule = installedUdevRule();
+    facts.keysService = keysServiceState();
     return printStatus(facts, hid, std::cout);
 }
 

@@ -4,6 +4,7 @@
 #include <libudev.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -77,6 +78,14 @@ KeysService::KeysService(KeysServiceOptions options, PendingSwitches& pending, I
         return;
     }
     openMonitor();
+    // A node the service may not open yet (udev has not given it the input group) is tried
+    // again when its permissions change.
+    folderWatch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (folderWatch_ >= 0 &&
+        inotify_add_watch(folderWatch_, options_.inputFolder.c_str(), IN_ATTRIB | IN_CREATE) < 0) {
+        ::close(folderWatch_);
+        folderWatch_ = -1;
+    }
 }
 
 KeysService::~KeysService() {
@@ -89,6 +98,9 @@ KeysService::~KeysService() {
     }
     if (signals_ >= 0) {
         ::close(signals_);
+    }
+    if (folderWatch_ >= 0) {
+        ::close(folderWatch_);
     }
 }
 
@@ -143,9 +155,13 @@ void KeysService::consider(udev_device* device) {
     std::string error;
     std::unique_ptr<EvdevKeyboard> events = EvdevKeyboard::open(node, error);
     if (!events) {
-        warn(std::string("keyboard ") + node + " cannot be read: " + error);
+        // Said once per node; one that udev opens to the service later is tried again then.
+        if (refused_.insert(node).second) {
+            debug(std::string("keyboard ") + node + " cannot be read (yet): " + error);
+        }
         return;
     }
+    refused_.erase(node);
     debug("keyboard " + events->node() + " (" + events->name() + ") is listened to");
     const int fd = events->fd();
     keyboards_[fd] = Keyboard{std::move(events)};
@@ -176,6 +192,28 @@ void KeysService::readMonitor() {
             }
         }
         udev_device_unref(device);
+    }
+}
+
+void KeysService::readFolderChanges() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(folderWatch_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            if (event->len == 0 || std::strncmp(event->name, "event", 5) != 0) {
+                continue;
+            }
+            if (udev_device* device =
+                    udev_device_new_from_subsystem_sysname(udev_, "input", event->name)) {
+                consider(device);
+                udev_device_unref(device);
+            }
+        }
     }
 }
 
@@ -232,6 +270,7 @@ int KeysService::run() {
         fds.clear();
         fds.push_back({signals_, POLLIN, 0});
         fds.push_back({udev_monitor_get_fd(monitor_), POLLIN, 0});
+        fds.push_back({folderWatch_, POLLIN, 0});
         for (const ISessionRules::Watch& watch : watches) {
             fds.push_back({watch.fd, watch.events, 0});
         }
@@ -265,9 +304,12 @@ int KeysService::run() {
         if ((fds[1].revents & POLLIN) != 0) {
             readMonitor();
         }
-        for (std::size_t i = 2; i < firstKeyboard; ++i) {
+        if ((fds[2].revents & POLLIN) != 0) {
+            readFolderChanges();
+        }
+        for (std::size_t i = 3; i < firstKeyboard; ++i) {
             if (fds[i].revents != 0) {
-                watches[i - 2].onReady();
+                watches[i - 3].onReady();
             }
         }
         for (std::size_t i = firstKeyboard; i < fds.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ namespace sorvane {
 
 struct KeysServiceOptions {
     std::string settingsPath;
-    // The device events: udev's where its daemon runs (a node it announces already has its
-    // permissions), else the kernel's.
-    bool kernelEvents = false;
+    // The device events: the kernel's, which reach a service without a network of its own
+    // too (udev's do not), with the device folder watched for the permissions udev gives a
+    // node after the kernel announced it. udev's own only for tests that want them.
+    bool kernelEvents = true;
+    std::string inputFolder = "/dev/input";
 };
 
 // Where the service asks whether a hotkey is its to act on, and what else it waits on.
@@ -93,6 +96,7 @@ private:
     void consider(udev_device* device);
     void dropKeyboard(int fd, const char* why);
     void readMonitor();
+    void readFolderChanges();
     void readKeyboard(int fd);
     void hotkeyPressed(std::size_t hotkey, const std::string& keyboardName);
     int pollTimeoutMs() const;
@@ -104,8 +108,10 @@ private:
     int signals_ = -1;
     udev* udev_ = nullptr;
     udev_monitor* monitor_ = nullptr;
+    int folderWatch_ = -1;  // inotify on the device folder
     std::string notReady_;
     std::map<int, Keyboard> keyboards_;  // by file descriptor
+    std::set<std::string> refused_;      // nodes that could not be opened
 };
 
 }  // namespace sorvane

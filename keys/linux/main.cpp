@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // sorvane-keys: the system service that switches from the lock screen and the login screen.
 // Started with no arguments it runs in the foreground until SIGTERM, as systemd starts it.
-#include <libudev.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -52,22 +51,6 @@ constexpr const char* kUsage =
     "The digits come from /etc/sorvane/sorvane.INI ([HotKey] Key0, Key1, Key2; 1, 2, 3\n"
     "when missing); SIGHUP reads the file again.\n";
 
-// Where no udev daemon runs (a container, a minimal system) the kernel's own device events
-// are listened to.
-bool udevDaemonRuns() {
-    udev* context = udev_new();
-    if (context == nullptr) {
-        return false;
-    }
-    udev_queue* queue = udev_queue_new(context);
-    const bool runs = queue != nullptr && udev_queue_get_udev_is_active(queue) != 0;
-    if (queue != nullptr) {
-        udev_queue_unref(queue);
-    }
-    udev_unref(context);
-    return runs;
-}
-
 }  // namespace
 }  // namespace sorvane
 
@@ -103,7 +86,6 @@ int main(int argc, char** argv) {
 
     KeysServiceOptions options;
     options.settingsPath = kMachineSettingsPath;
-    options.kernelEvents = !udevDaemonRuns();
     // The switch is told about in the service's own words.
     HidrawAccess hid("/sys", "/dev", HidrawAccess::PermissionNotice::Quiet);
     const char* socketPath = std::getenv("SORVANE_KEYS_SOCKET");

@@ -85,6 +85,8 @@ TEST(KeysServiceLinkTest, TheServiceGoesByWhatTheProgramSaysWhileItRuns) {
     ASSERT_TRUE(runBoth(service.get(), [&] { return sends(*service) == "--S"; }))
         << "the program found the service's socket by itself";
 
+    EXPECT_EQ(keysServiceState().rfind("running", 0), 0U) << "sorvane status sees it run";
+
     link->tell("hotkeys 2 123 000\n");
     ASSERT_TRUE(runBoth(service.get(), [&] { return sends(*service) == "SSS"; }));
     link->tell("hotkeys 2 123 011\n");
@@ -93,6 +95,7 @@ TEST(KeysServiceLinkTest, TheServiceGoesByWhatTheProgramSaysWhileItRuns) {
     // The service restarts: it is told again.
     service.reset();
     ASSERT_TRUE(runBoth(nullptr, [&] { return !link->connected(); }));
+    EXPECT_NE(keysServiceState().rfind("running", 0), 0U);
     service = std::make_unique<LogindRules>("/nonexistent/sorvane.INI", socket);
     ASSERT_TRUE(runBoth(service.get(), [&] { return sends(*service) == "S--"; }));
 

@@ -313,7 +313,7 @@ status)
     for line in "^Sorvane [0-9.]*$" "^Session: no graphical session" \
         "^  Ctrl+Alt+1: KVM switch$" "^  Ctrl+Alt+3: all switch$" \
         "^Switch: found at $SORVANE_TEST_DEV_ROOT/hidraw1, interface 1, collection 2$" \
-        "^Access: this user can read and write it$" "^Udev rule: " \
+        "^Access: this user can read and write it$" "^Udev rule: " "^Keys service: " \
         "^Settings: $work/sorvane.INI$" "Key0=1 (default) Key1=2 (default) Key2=3 (default)$"; do
         grep -q "$line" "$work/cmd.out" || fail "status lacks \"$line\": $(cat "$work/cmd.out")"
     done
