@@ -26,7 +26,7 @@ std::string errorText(const sd_bus_error& error, int rc) {
 // The object path logind gives an id, through the Manager's method (GetSeat, GetSession).
 std::optional<std::string> objectPath(sd_bus* bus, const char* method, const std::string& id,
                                       std::string& why) {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
     sd_bus_message* reply = nullptr;
     const int rc = sd_bus_call_method(bus, kLogind, kManagerPath, kManager, method, &error, &reply,
                                       "s", id.c_str());
