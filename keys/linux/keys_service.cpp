@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -245,14 +246,18 @@ void KeysService::hotkeyPressed(std::size_t hotkey, const std::string& keyboardN
     pending_.hotkeyPressed(hotkey, std::chrono::steady_clock::now());
 }
 
-int KeysService::pollTimeoutMs() const {
+bool KeysService::pollTimeout(timespec& timeout) const {
     const std::optional<PendingSwitches::Clock::time_point> due = pending_.nextDue();
     if (!due) {
-        return -1;  // asleep until something happens
+        return false;  // asleep until something happens
     }
+    // To the nanosecond: a wait rounded up to whole milliseconds would add to every switch.
     const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        std::max(std::chrono::nanoseconds(0), std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                  *due - std::chrono::steady_clock::now()));
+    timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+    timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
+    return true;
 }
 
 int KeysService::run() {
@@ -278,7 +283,9 @@ int KeysService::run() {
         for (const auto& [fd, keyboard] : keyboards_) {
             fds.push_back({fd, POLLIN, 0});
         }
-        const int ready = poll(fds.data(), fds.size(), pollTimeoutMs());
+        timespec timeout{};
+        const int ready =
+            ppoll(fds.data(), fds.size(), pollTimeout(timeout) ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
             warn(std::string("poll failed: ") + std::strerror(errno));
             return 1;

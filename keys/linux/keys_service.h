@@ -8,6 +8,8 @@
 // never grabbed, and a key is looked at for the three combinations and then dropped.
 #pragma once
 
+#include <time.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -99,7 +101,8 @@ private:
     void readFolderChanges();
     void readKeyboard(int fd);
     void hotkeyPressed(std::size_t hotkey, const std::string& keyboardName);
-    int pollTimeoutMs() const;
+    // The time left until the next switch is due; false when none waits.
+    bool pollTimeout(timespec& timeout) const;
 
     KeysServiceOptions options_;
     ISessionRules& rules_;
