@@ -26,6 +26,7 @@ namespace sorvane {
 
 class QtMainWindow;
 class QtTrayIcon;
+class StartAtLoginItem;
 
 class QtView final : public IView {
 public:
@@ -66,12 +67,15 @@ private:
     void connectWindow();
     // The values set while the window did not exist, in the order that does not matter.
     void applyPendingValues();
+    // Takes the digits stepped to in the shown boxes and not yet taken.
+    void settleDigitBoxes();
 
     std::unique_ptr<QtMainWindow> window_;
     std::map<Control, std::string> pendingTexts_;
     std::map<Control, int> pendingIndices_;
     std::map<Control, bool> pendingEnabled_;
     std::unique_ptr<QtTrayIcon> tray_;
+    std::unique_ptr<StartAtLoginItem> startAtLogin_;
     IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
