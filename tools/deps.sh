@@ -44,6 +44,8 @@ test_packages=(
     # real desktop sessions: Xfce (session manager, window manager, panel with its
     # notification area, notification daemon) and xsm with iceauth
     xfce4-session xfwm4 xfce4-panel xfce4-notifyd x11-session-utils x11-xserver-utils
+    # an X11 screen locker that does not tell logind it locks, for the keys service's test
+    i3lock
     # the Wayland lab's desktop roots
     debootstrap
 )

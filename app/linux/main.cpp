@@ -19,6 +19,7 @@
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/hidraw_events.h"
+#include "app/linux/keyboard_grab_watch.h"
 #include "app/linux/keys_service_link.h"
 #include "app/linux/log_categories.h"
 #include "app/linux/named_lock.h"
@@ -83,7 +84,9 @@ int runStatus(IHidAccess& hid) {
 
 // The keys service knows a session by its logind id; outside such a session there is
 // nothing to tell it.
-void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service) {
+// While another X11 client holds the keyboard (a screen locker that does not tell logind), no
+// hotkey reaches Sorvane, so none is said to be held.
+void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service, bool keyboardTaken) {
     const QByteArray session = qgetenv("XDG_SESSION_ID");
     if (session.isEmpty()) {
         return;
@@ -93,7 +96,7 @@ void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service) {
         const unsigned key = form.HotkeyVirtualKey(i);
         if (key >= 0x30 && key <= 0x39) {
             report.digits[i] = static_cast<int>(key - 0x30);
-            report.held[i] = form.HotkeyHeld(i);
+            report.held[i] = form.HotkeyHeld(i) && !keyboardTaken;
         }
     }
     service.tell(sessionReportMessage(session.toStdString(), report));
@@ -122,7 +125,15 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     // Where the keys service runs, it is told which hotkeys this session's Sorvane holds, so
     // that it leaves those to Sorvane while the session is unlocked.
     KeysServiceLink keysService;
-    form->onHotkeyStatusChange([&form, &keysService] { tellKeysService(*form, keysService); });
+    std::unique_ptr<KeyboardGrabWatch> grabWatch;
+    const auto tell = [&form, &keysService, &grabWatch] {
+        tellKeysService(*form, keysService, grabWatch && grabWatch->grabbed());
+    };
+    if (!waylandSession()) {
+        grabWatch = std::make_unique<KeyboardGrabWatch>(
+            qEnvironmentVariable("DISPLAY").toStdString(), tell);
+    }
+    form->onHotkeyStatusChange(tell);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
         app.installNativeEventFilter(hotkeys.eventFilter.get());

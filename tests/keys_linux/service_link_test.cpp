@@ -18,47 +18,15 @@
 #include "fakes/temp_folder.h"
 #include "keys/linux/logind_rules.h"
 #include "private_bus.h"
+#include "service_pump.h"
 
 namespace sorvane {
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string sends(LogindRules& rules) {
-    std::string text;
-    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
-        text += rules.serviceSends(i) ? 'S' : '-';
-    }
-    return text;
-}
-
-// Runs both sides, the program's Qt loop and the service's poll, until `done`.
-bool runBoth(LogindRules* rules, const std::function<bool()>& done,
-             std::chrono::milliseconds limit = 10s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (rules == nullptr) {
-            continue;
-        }
-        std::vector<ISessionRules::Watch> watches = rules->watches();
-        std::vector<pollfd> fds;
-        for (const auto& watch : watches) {
-            fds.push_back({watch.fd, watch.events, 0});
-        }
-        if (poll(fds.data(), fds.size(), 10) > 0) {
-            for (std::size_t i = 0; i < fds.size(); ++i) {
-                if (fds[i].revents != 0) {
-                    watches[i].onReady();
-                }
-            }
-        }
-    }
-    return done();
-}
+using test::runBoth;
+using test::sends;
 
 TEST(KeysServiceLinkTest, TheServiceGoesByWhatTheProgramSaysWhileItRuns) {
     if (!test::dbusDaemonInstalled()) {
