@@ -90,7 +90,11 @@ void ReportSocket::accept() {
             ::close(fd);
             continue;
         }
-        if (connections_.size() >= kMaxConnections) {
+        std::size_t ofUser = 0;
+        for (const auto& [other, connection] : connections_) {
+            ofUser += connection.user == peer.uid ? 1 : 0;
+        }
+        if (connections_.size() >= kMaxConnections || ofUser >= kMaxConnectionsPerUser) {
             answer(fd, "refused: too many connections\n");
             ::close(fd);
             continue;

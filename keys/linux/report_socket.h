@@ -38,8 +38,10 @@ public:
     bool listening(std::string& why) const;
     void addWatches(std::vector<ISessionRules::Watch>& watches);
 
-    // At most this many sessions' programs at once; another is refused.
-    static constexpr std::size_t kMaxConnections = 16;
+    // At most this many connections at once, and this many of one user, so that no user can
+    // crowd out another's Sorvane; another is refused.
+    static constexpr std::size_t kMaxConnections = 32;
+    static constexpr std::size_t kMaxConnectionsPerUser = 4;
 
 private:
     struct Connection {

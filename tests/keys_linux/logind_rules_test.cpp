@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "fake_logind.h"
 #include "fakes/temp_folder.h"
@@ -24,8 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Runs the service's side (its bus and its socket) until `done`, or a few seconds.
-bool pump(LogindRules& rules, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + 5s;
+bool pump(LogindRules& rules, const std::function<bool()>& done,
+          std::chrono::milliseconds limit = 5s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (done()) {
             return true;
@@ -184,6 +187,24 @@ TEST_F(LogindRulesTest, OnlyTheSessionsOwnUserIsHeardAndOnlyInPlainLines) {
         client.send(c.bytes);
         EXPECT_EQ(client.answer(*rules), c.answer) << c.what;
         EXPECT_EQ(sends(*rules), "SSS") << c.what;
+    }
+
+    // One user's connections are few: a user cannot crowd out another's Sorvane.
+    {
+        std::vector<std::unique_ptr<Client>> idle;
+        for (std::size_t i = 0; i < ReportSocket::kMaxConnectionsPerUser; ++i) {
+            idle.push_back(std::make_unique<Client>(socket_));
+        }
+        pump(
+            *rules, [] { return false; }, 200ms);
+        Client oneTooMany(socket_);
+        EXPECT_EQ(oneTooMany.answer(*rules), "refused: too many connections\n");
+        idle.pop_back();
+        pump(
+            *rules, [] { return false; }, 200ms);
+        Client again(socket_);
+        again.send("hotkeys 99 123 111\n");
+        EXPECT_EQ(again.answer(*rules), "refused: no such session\n") << "a slot came free";
     }
 
     // A line never ended, then the connection closed: nothing is taken from it.
