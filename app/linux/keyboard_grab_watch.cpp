@@ -37,6 +37,8 @@ KeyboardGrabWatch::KeyboardGrabWatch(const std::string& display, std::function<v
         xcb_screen_next(&screens);
     }
     root_ = screens.data->root;
+    rootWidth_ = screens.data->width_in_pixels;
+    rootHeight_ = screens.data->height_in_pixels;
     // Added to whatever others select on the root: each client has a mask of its own.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -60,8 +62,8 @@ void KeyboardGrabWatch::readEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
         const std::uint8_t type = event->response_type & 0x7F;
         if (type == XCB_MAP_NOTIFY) {
-            mapping =
-                mapping || reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            mapping = mapping || (map->override_redirect && coversScreen(map->window));
         } else if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
             // Cheap to look again, and the window that held the grab may be the one gone.
             mapping = mapping || grabbed_;
@@ -77,6 +79,17 @@ void KeyboardGrabWatch::readEvents() {
         again_.stop();
         probeSoon();
     }
+}
+
+bool KeyboardGrabWatch::coversScreen(unsigned window) {
+    // Lockers cover the whole screen; menus, tooltips and notifications do not, and are
+    // left alone, so that the probe's brief grab never comes while the user types in them.
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    const bool covers =
+        geometry != nullptr && geometry->width >= rootWidth_ && geometry->height >= rootHeight_;
+    std::free(geometry);
+    return covers;
 }
 
 void KeyboardGrabWatch::probeSoon() {

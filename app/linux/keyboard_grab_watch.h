@@ -4,10 +4,10 @@
 // hotkeys are deaf and the keys service must switch for them. Many X11 lockers do not tell
 // logind that the session is locked (LockedHint), so this is how Sorvane finds out.
 //
-// Nothing is polled. An X11 locker maps a window of its own (override-redirect) and grabs
-// the keyboard; mapping and unmapping such windows are the only events watched, on a
-// connection of this class's own. After each, the keyboard is probed a few times over the
-// next second (a locker may grab only after it maps its window): a grab that is refused as
+// Nothing is polled. An X11 locker maps a window of its own (override-redirect, as large as
+// the screen) and grabs the keyboard; mapping and unmapping such windows are the only events
+// watched, on a connection of this class's own. After each, the keyboard is probed a few times over
+// the next second (a locker may grab only after it maps its window): a grab that is refused as
 // "already grabbed" means another client has it. A probe that succeeds is let go at once.
 #pragma once
 
@@ -38,9 +38,12 @@ private:
     void readEvents();
     void probe(bool tell);
     void probeSoon();
+    bool coversScreen(unsigned window);
 
     xcb_connection_t* connection_ = nullptr;
     unsigned root_ = 0;
+    unsigned rootWidth_ = 0;
+    unsigned rootHeight_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     QTimer again_;
     int probesLeft_ = 0;
