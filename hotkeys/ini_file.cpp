@@ -226,29 +226,29 @@ IniWriteResult IniFile::UpdateFile() {
     }
     std::string content;
     switch (encoding_) {
-    case Encoding::Utf8:
-        content = std::move(text);
-        break;
-    case Encoding::Utf8WithMark:
-        content = kByteOrderMark + text;
-        break;
-    case Encoding::Utf16LittleEndian:
-    case Encoding::Utf16BigEndian: {
-        // The lines came from valid UTF-16 and the keys written are ASCII.
-        const std::optional<std::u16string> units = utf8ToUtf16(text, text.size());
-        if (!units) {
-            return writeFailure("a line is not valid text");
+        case Encoding::Utf8:
+            content = std::move(text);
+            break;
+        case Encoding::Utf8WithMark:
+            content = kByteOrderMark + text;
+            break;
+        case Encoding::Utf16LittleEndian:
+        case Encoding::Utf16BigEndian: {
+            // The lines came from valid UTF-16 and the keys written are ASCII.
+            const std::optional<std::u16string> units = utf8ToUtf16(text, text.size());
+            if (!units) {
+                return writeFailure("a line is not valid text");
+            }
+            const bool bigEndian = encoding_ == Encoding::Utf16BigEndian;
+            content = bigEndian ? kUtf16BigEndianMark : kUtf16LittleEndianMark;
+            for (const char16_t unit : *units) {
+                const char high = static_cast<char>(unit >> 8);
+                const char low = static_cast<char>(unit & 0xFF);
+                content += bigEndian ? high : low;
+                content += bigEndian ? low : high;
+            }
+            break;
         }
-        const bool bigEndian = encoding_ == Encoding::Utf16BigEndian;
-        content = bigEndian ? kUtf16BigEndianMark : kUtf16LittleEndianMark;
-        for (const char16_t unit : *units) {
-            const char high = static_cast<char>(unit >> 8);
-            const char low = static_cast<char>(unit & 0xFF);
-            content += bigEndian ? high : low;
-            content += bigEndian ? low : high;
-        }
-        break;
-    }
     }
     IniWriteResult written = replaceSettingsFile(path_, content);
     if (written) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/form_end.h"
 #include "app/guarded_run.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
@@ -94,20 +95,13 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
         }
     });
 
-    // The form ends before the services it uses, also when an error escapes from here: the
-    // form is declared before them (their callbacks reach it), so it is ended by hand.
-    struct FormEnd {
-        Win32View& view;
-        Win32UiHandover& handover;
-        std::unique_ptr<TUSBHIDForm>& form;
-        ~FormEnd() {
-            // Nothing may reach the form from here on: a reader waiting for the UI thread is
-            // let go before the form ends it.
-            view.detachEvents();
-            handover.shutDown();
-            form.reset();
-        }
-    } formEnd{view, handover, form};
+    // The form ends here, after everything below that reaches it and before the services
+    // above, however this function is left. Nothing may reach it from then on: a reader
+    // waiting for the UI thread is let go first.
+    const FormEnd formEnd(form, [&view, &handover] {
+        view.detachEvents();
+        handover.shutDown();
+    });
 
     const auto endSession = [&form] { form->EndSession(); };
     view.window().addMessageHandler(
@@ -220,7 +214,7 @@ int main() {
         [&] {
             // Another copy runs: it shows its settings window, and this one gives way.
             NamedMutexLock locks;
-            if (!acquireProcessGuard(locks)) {
+            if (acquireProcessGuard(locks) == ProcessGuard::HeldElsewhere) {
                 askRunningCopyToShowSettings(kCaption);
                 return;
             }

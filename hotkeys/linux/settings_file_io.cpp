@@ -79,8 +79,7 @@ bool followLinks(std::string path, std::string& target, int& error) {
 
 // An unpredictable name beside the target, so that nobody can make it first.
 std::string freshName(const std::string& target) {
-    static const char alphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char random[12] = {};
     if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         // getrandom cannot fail for so few bytes once the system has started; O_EXCL keeps

@@ -219,8 +219,8 @@ TEST(IniFileTest, WhatCannotBeReadIsNeverWrittenOver) {
          "it is not a regular file"},
         {"a file larger than any settings file",
          [](const fs::path& path) {
-             std::ofstream(path, std::ios::binary)
-                 << "[HotKey]\nKey0=5\n" << std::string(1024 * 1024, ';');
+             std::ofstream(path, std::ios::binary) << "[HotKey]\nKey0=5\n"
+                                                   << std::string(1024 * 1024, ';');
          },
          "it is larger than a settings file can be"},
         {"UTF-16 that is cut in a character",
@@ -261,7 +261,8 @@ TEST(IniFileTest, AUtf16FileIsReadAndWrittenBackInUtf16) {
         const auto path = folder.path() / "s.INI";
         // An accented letter and one outside the basic plane survive the round trip.
         std::string before = utf16("; Ren\xE9\r\n[HotKey]\r\nKey0=4\r\n", bigEndian);
-        before += bigEndian ? std::string("\xD8\x3D\xDE\x00", 4) : std::string("\x3D\xD8\x00\xDE", 4);
+        before +=
+            bigEndian ? std::string("\xD8\x3D\xDE\x00", 4) : std::string("\x3D\xD8\x00\xDE", 4);
         before += utf16("\r\n", bigEndian).substr(2);
         std::ofstream(path, std::ios::binary) << before;
         {
