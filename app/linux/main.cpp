@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
     }
     std::string guardOff;
     if (guard == ProcessGuard::Off) {
+        // Said once the notices can be given, which also print it on standard error.
         guardOff = processGuardOffNotice(locks.unavailableReason());
-        std::fprintf(stderr, "%s\n", guardOff.c_str());
     }
 
     // Hotkeys and key releases need X11; on a Wayland desktop that means XWayland, not the
