@@ -29,6 +29,7 @@
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
+#include "base/windows/system_libraries.h"
 #include "base/windows/wide_text.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
@@ -152,6 +153,19 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
     }
 }
 
+// The common controls of the manifest's version, from the system (through the manifest's
+// side-by-side assembly), not from the program's folder.
+void initCommonControls() {
+    using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const HMODULE library = loadSystemLibrary(L"comctl32.dll");
+    const FARPROC found =
+        library != nullptr ? GetProcAddress(library, "InitCommonControlsEx") : nullptr;
+    if (found != nullptr) {
+        const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        reinterpret_cast<Init>(reinterpret_cast<void*>(found))(&controls);
+    }
+}
+
 // The arguments after the program's name, as UTF-8: read from the wide command line, as the
 // narrow one is in the system's code page.
 std::vector<std::string> commandArguments() {
@@ -198,7 +212,9 @@ int runCommandLine(const CommandLine& command) {
 
 int main() {
     using namespace sorvane;
-    using namespace sorvane;
+    // Before anything loads a DLL: the program imports only DLLs the system keeps in its own
+    // folder, and loads the others (HID, SetupAPI, common controls) from there by hand.
+    restrictDllSearchToSystemFolder();
     const CommandLine command = parseCommandLine(commandArguments());
     if (command.kind != CommandKind::RunTray) {
         int code = kExitFailure;
@@ -218,8 +234,7 @@ int main() {
                 askRunningCopyToShowSettings(kCaption);
                 return;
             }
-            INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-            InitCommonControlsEx(&controls);
+            initCommonControls();
             runApplication(locks, command.showSettings);
         },
         [](const std::string& text) { Win32MessageBox().showError(text); });
