@@ -153,6 +153,18 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
     }
 }
 
+// Asks the copy that holds the guard to show its settings. A copy started a moment before
+// may hold the guard but not have made its window yet: it is given a few seconds.
+bool reachRunningCopy() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (askRunningCopyToShowSettings(kCaption)) {
+            return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
 // The common controls of the manifest's version, from the system (through the manifest's
 // side-by-side assembly), not from the program's folder.
 void initCommonControls() {
@@ -226,16 +238,28 @@ int main() {
         return guarded == 0 ? code : guarded;
     }
     // An error that escapes is shown, and the exit status says the program failed.
-    return runGuarded(
+    int exitCode = kExitOk;
+    const int guarded = runGuarded(
         [&] {
             // Another copy runs: it shows its settings window, and this one gives way.
             NamedMutexLock locks;
             if (acquireProcessGuard(locks) == ProcessGuard::HeldElsewhere) {
-                askRunningCopyToShowSettings(kCaption);
+                if (!reachRunningCopy()) {
+                    // Another program squats the guard's name, or a copy hangs: ending
+                    // without a word would look like a start that did nothing.
+                    Win32MessageBox().showError(
+                        std::string("Another copy of Sorvane seems to run, but it does not "
+                                    "answer: the single-copy guard \"") +
+                        kProcessGuardName +
+                        "\" is held, and no Sorvane window was found. If Sorvane is not "
+                        "running, another program holds that name.");
+                    exitCode = kExitFailure;
+                }
                 return;
             }
             initCommonControls();
             runApplication(locks, command.showSettings);
         },
         [](const std::string& text) { Win32MessageBox().showError(text); });
+    return guarded != kExitOk ? guarded : exitCode;
 }

@@ -48,6 +48,14 @@ TEST(CommandLineTest, WrongArgumentsSayWhat) {
         {{"switch"}, "switch needs what to switch: kvm, audio or all."},
         {{"switch", "KVM"}, "switch: unknown argument \"KVM\"; use kvm, audio or all."},
         {{"switch", "pc3"}, "switch: unknown argument \"pc3\"; use kvm, audio or all."},
+        // What a terminal would act on is shown, not sent: escape sequences, C1 controls,
+        // bytes that are not UTF-8; accented text stays as it is.
+        {{"switch", "\x1b]0;owned\x07\x1b[2J"},
+         "switch: unknown argument \"\\x1b]0;owned\\x07\\x1b[2J\"; use kvm, audio or all."},
+        {{"a\xc2\x9b"
+          "31m\x9b\xff\\n\t"},
+         "unknown argument \"a\\xc2\\x9b31m\\x9b\\xff\\x5cn\\x09\"."},
+        {{"caf\xc3\xa9"}, "unknown argument \"caf\xc3\xa9\"."},
         {{"switch", "kvm", "all"}, "switch takes one of kvm, audio or all, not two."},
         {{"--now"}, "unknown argument \"--now\"."},
         {{"--version", "x"}, "unknown argument \"--version\"."},
