@@ -541,8 +541,9 @@ planted-lock-folder)
         "a plain file") "${other[@]}" touch "$planted" ;;
         esac
         start
-        "$sorvane" 2>>"$work/stderr"
+        timeout 10 "$sorvane" 2>>"$work/stderr"
         rc=$?
+        [ $rc -ne 124 ] || fail "$kind: a second copy runs beside the first"
         [ $rc -eq 0 ] || fail "$kind: the second copy ended with $rc"
         wait_for 5 visible_window '^Sorvane$' || fail "$kind: a second start did not show the window"
         [ "$(pgrep -c -f "^$sorvane\$")" -eq 1 ] || fail "$kind: $(pgrep -c -f "^$sorvane\$") copies run"
