@@ -165,19 +165,6 @@ bool reachRunningCopy() {
     return false;
 }
 
-// The common controls of the manifest's version, from the system (through the manifest's
-// side-by-side assembly), not from the program's folder.
-void initCommonControls() {
-    using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    const HMODULE library = loadSystemLibrary(L"comctl32.dll");
-    const FARPROC found =
-        library != nullptr ? GetProcAddress(library, "InitCommonControlsEx") : nullptr;
-    if (found != nullptr) {
-        const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-        reinterpret_cast<Init>(reinterpret_cast<void*>(found))(&controls);
-    }
-}
-
 // The arguments after the program's name, as UTF-8: read from the wide command line, as the
 // narrow one is in the system's code page.
 std::vector<std::string> commandArguments() {
@@ -224,8 +211,9 @@ int runCommandLine(const CommandLine& command) {
 
 int main() {
     using namespace sorvane;
-    // Before anything loads a DLL: the program imports only DLLs the system keeps in its own
-    // folder, and loads the others (HID, SetupAPI, common controls) from there by hand.
+    // Before anything loads a DLL: the program imports only DLLs that the loader takes from
+    // the system (the known DLLs, and the common controls through the manifest's
+    // side-by-side assembly), and loads the others (HID, SetupAPI) from its folder by hand.
     restrictDllSearchToSystemFolder();
     const CommandLine command = parseCommandLine(commandArguments());
     if (command.kind != CommandKind::RunTray) {
@@ -257,7 +245,8 @@ int main() {
                 }
                 return;
             }
-            initCommonControls();
+            INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+            InitCommonControlsEx(&controls);
             runApplication(locks, command.showSettings);
         },
         [](const std::string& text) { Win32MessageBox().showError(text); });

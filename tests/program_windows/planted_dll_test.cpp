@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A hid.dll planted beside the program, as another user who can write to its folder would
-// plant it: beside a portable copy, and beside the installed copy in the user's own
-// %LOCALAPPDATA%\Programs folder. The program loads the system's HID library, never that one.
+// A hid.dll (and, beside the portable copy, a comctl32.dll) planted beside the program, as
+// another user who can write to its folder would: beside a portable copy, and beside the
+// installed copy in the user's own %LOCALAPPDATA%\Programs folder. The program loads the
+// system's libraries, never those.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -56,16 +57,18 @@ TEST(PlantedLibrary, AHidDllBesideAPortableCopyIsNotLoaded) {
     const std::string ini = sorvane.iniPath();
     const std::wstring folder = folderOf(std::wstring(ini.begin(), ini.end()));
     ASSERT_TRUE(CopyFileW(plantedLibrary().c_str(), (folder + L"\\hid.dll").c_str(), FALSE));
+    // The common controls are imported, bound by the manifest to the system's own.
+    ASSERT_TRUE(CopyFileW(plantedLibrary().c_str(), (folder + L"\\comctl32.dll").c_str(), FALSE));
     const std::wstring mark = folder + L"\\planted-dll-ran";
 
     // The tray copy, through its search for the switch.
     sorvane.start();
     ASSERT_TRUE(sorvane.waitUntilReady());
     ASSERT_TRUE(sorvane.waitForLog(L"NO MORE USB", 8000));
-    EXPECT_FALSE(exists(mark)) << "the tray copy ran the planted hid.dll";
+    EXPECT_FALSE(exists(mark)) << "the tray copy ran a planted DLL";
     // A command, which lists the devices as well.
     EXPECT_NE(runStatusIn(folder), -2);
-    EXPECT_FALSE(exists(mark)) << "the status command ran the planted hid.dll";
+    EXPECT_FALSE(exists(mark)) << "the status command ran a planted DLL";
 }
 
 TEST(PlantedLibrary, AHidDllBesideTheInstalledCopyIsNotLoaded) {
