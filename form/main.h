@@ -185,6 +185,9 @@ private:
     void RegisterFromBoxes();
     void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
     void ShowHotkeyStatus();
+    // Tells the user once when the settings file is there but could not be read; false then,
+    // and the file is not to be written.
+    bool ReportSettingsRead(const IniFile& settings);
     // Tells the user once when the settings file could not be written.
     void ReportSettingsWrite(const IniWriteResult& written);
     // What the user is told about the switch, in the tooltip's first line.
@@ -205,6 +208,7 @@ private:
     // Combinations already reported as taken, so that each is reported once.
     std::vector<unsigned> reportedTakenKeys_;
     bool settingsWriteReported_ = false;  // until a write works again
+    bool settingsReadReported_ = false;
     std::string hotkeyStatus_;
     std::function<void()> hotkeyStatusChanged_;
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/form_end.h"
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/desktop_notices.h"
@@ -64,8 +65,14 @@ int runStatus(IHidAccess& hid) {
     const std::string via = waylandSession() ? "through the desktop portal's global shortcuts"
                                              : "through X11 key grabs";
     const std::string settingsPath = linuxSettingsPath();
-    if (const std::optional<std::string> running = askRunningCopy(kHotkeyStateRequest)) {
-        facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(*running);
+    const RunningCopyReply running = askRunningCopy(kHotkeyStateRequest);
+    if (running.kind == RunningCopyReply::Kind::Answered) {
+        facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(running.text);
+    } else if (running.kind == RunningCopyReply::Kind::NoAnswer) {
+        facts.hotkeys =
+            "  (a copy of Sorvane runs but did not answer; its tray icon's tooltip tells which "
+            "work. The settings ask for these, " +
+            via + ")\n" + hotkeyLinesFromSettings(settingsPath, "");
     } else {
         facts.hotkeys =
             "  (Sorvane is not running, so none is registered; it would ask for "
@@ -103,8 +110,10 @@ void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service, bool key
 }
 
 // Everything between the application's creation and the end of its loop. Returns when the
-// loop has ended; the form and the services go before the application.
-void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
+// loop has ended; the form and the services go before the application. `guardOff` is what
+// the user is told when the single-copy guard is off; empty when it is held.
+void runApplication(QApplication& app, NamedLock& locks, bool showSettings,
+                    const std::string& guardOff) {
     QtView view;
     QtTimer timer;
     QtUiHandover handover;
@@ -118,6 +127,10 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
                                                        [&form](int id) { form->WMHotKey(id); });
+    // The form ends here, after everything below that reaches it (close requests, device
+    // events, the socket of later starts) and before the services above, however this
+    // function is left. A reader waiting for the UI thread is let go first.
+    const FormEnd formEnd(form, [&handover] { handover.shutDown(); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       notices, linuxSettingsPath(), &hookLauncher});
@@ -160,6 +173,9 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
         return "unknown request\n";
     });
 
+    if (!guardOff.empty()) {
+        notices.notice(guardOff);
+    }
     form->FormCreate();
     if (!form->terminateRequested() && showSettings) {
         form->Setting1Click();
@@ -172,12 +188,6 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     if (!form->terminateRequested()) {
         QApplication::exec();
     }
-    // Nothing may reach the form from here on: no more close requests, and a reader waiting
-    // for the UI thread is let go before the form ends it.
-    closeRequests.reset();
-    deviceEvents.reset();
-    handover.shutDown();
-    form.reset();
 }
 
 }  // namespace
@@ -216,9 +226,15 @@ int main(int argc, char** argv) {
 
     // Another copy runs: it shows its settings window, and this one gives way.
     NamedLock locks;
-    if (!acquireProcessGuard(locks)) {
+    const ProcessGuard guard = acquireProcessGuard(locks);
+    if (guard == ProcessGuard::HeldElsewhere) {
         askRunningCopy(kShowSettingsRequest);
         return 0;
+    }
+    std::string guardOff;
+    if (guard == ProcessGuard::Off) {
+        // Said once the notices can be given, which also print it on standard error.
+        guardOff = processGuardOffNotice(locks.unavailableReason());
     }
 
     // Hotkeys and key releases need X11; on a Wayland desktop that means XWayland, not the
@@ -231,7 +247,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.sorvane.Sorvane"));
     // An error that escapes is shown, and the exit status says the program failed.
-    return runGuarded([&] { runApplication(app, locks, command.showSettings); },
+    return runGuarded([&] { runApplication(app, locks, command.showSettings, guardOff); },
                       [](const std::string& text) {
                           QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
                                                 QString::fromUtf8(text.c_str()));

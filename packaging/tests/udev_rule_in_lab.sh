@@ -35,10 +35,18 @@ verdict() {
     fi
 }
 
+# Whether the rule under test ran the usb_id builtin for the node just tested.
+imported_by_rule() {
+    grep -q "70-sorvane.rules:[0-9]* Importing properties from results of builtin command 'usb_id'" $log
+}
+
 # check VID PID EXPECTED_IF00 EXPECTED_IF01: plugs the device in as VID:PID and checks both
-# of its hidraw nodes, for a new device (add) and for a rules reload (change).
+# of its hidraw nodes, for a new device (add) and for a rules reload (change). The rule
+# imports the USB ids for the switch's nodes only, not for every HID device.
 check() {
     vid=$1 pid=$2
+    import=no
+    [ "$vid:$pid" = 0x2101:0x1407 ] && import=yes
     if [ "$(cat $gadget/idVendor)" != "$vid" ] || [ "$(cat $gadget/idProduct)" != "$pid" ]; then
         lab-gadget unplug || exit 1
         echo "$vid" >$gadget/idVendor
@@ -60,6 +68,13 @@ check() {
             if [ "$got" != "$expected" ]; then
                 echo "FAIL: expected $expected; udev said:"
                 grep -E '^(ID_VENDOR_ID|ID_MODEL_ID|ID_USB_INTERFACE_NUM|TAGS|run:)|sorvane|rror|GROUP' $log
+                failures=$((failures + 1))
+            fi
+            imported=no
+            imported_by_rule && imported=yes
+            if [ $imported != $import ]; then
+                echo "FAIL: the rule ran usb_id: $imported, expected $import; udev said:"
+                grep -E 'usb_id|sorvane' $log
                 failures=$((failures + 1))
             fi
         done
