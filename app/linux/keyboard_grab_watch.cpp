@@ -15,8 +15,9 @@ constexpr std::array<int, 4> kProbeDelaysMs = {0, 50, 200, 750};
 
 }  // namespace
 
-KeyboardGrabWatch::KeyboardGrabWatch(const std::string& display, std::function<void()> changed)
-    : changed_(std::move(changed)) {
+KeyboardGrabWatch::KeyboardGrabWatch(const std::string& display, std::function<void()> changed,
+                                     std::function<bool()> wanted)
+    : changed_(std::move(changed)), wanted_(std::move(wanted)) {
     again_.setSingleShot(true);
     QObject::connect(&again_, &QTimer::timeout, &again_, [this] {
         probe(true);
@@ -105,6 +106,19 @@ void KeyboardGrabWatch::probe(bool tell) {
     if (connection_ == nullptr) {
         return;
     }
+    bool grabbed = false;
+    if (!wanted_ || wanted_()) {
+        grabbed = anotherClientHoldsTheKeyboard();
+    }
+    if (grabbed != grabbed_) {
+        grabbed_ = grabbed;
+        if (tell && changed_) {
+            changed_();
+        }
+    }
+}
+
+bool KeyboardGrabWatch::anotherClientHoldsTheKeyboard() {
     xcb_grab_keyboard_reply_t* reply =
         xcb_grab_keyboard_reply(connection_,
                                 xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME,
@@ -121,12 +135,7 @@ void KeyboardGrabWatch::probe(bool tell) {
         }
         std::free(reply);
     }
-    if (grabbed != grabbed_) {
-        grabbed_ = grabbed;
-        if (tell && changed_) {
-            changed_();
-        }
-    }
+    return grabbed;
 }
 
 }  // namespace sorvane

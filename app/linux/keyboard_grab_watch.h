@@ -25,8 +25,11 @@ namespace sorvane {
 class KeyboardGrabWatch {
 public:
     // `changed` runs on the UI thread whenever grabbed() changes. Without the display (not
-    // X11), nothing is watched and grabbed() stays false.
-    KeyboardGrabWatch(const std::string& display, std::function<void()> changed);
+    // X11), nothing is watched and grabbed() stays false. The keyboard is probed only while
+    // `wanted` says so (the keys service is there to be told): without the service nobody
+    // needs the answer, and the probe's brief grab is not worth its one lost key.
+    KeyboardGrabWatch(const std::string& display, std::function<void()> changed,
+                      std::function<bool()> wanted = {});
     ~KeyboardGrabWatch();
     KeyboardGrabWatch(const KeyboardGrabWatch&) = delete;
     KeyboardGrabWatch& operator=(const KeyboardGrabWatch&) = delete;
@@ -37,6 +40,7 @@ public:
 private:
     void readEvents();
     void probe(bool tell);
+    bool anotherClientHoldsTheKeyboard();
     void probeSoon();
     bool coversScreen(unsigned window);
 
@@ -49,6 +53,7 @@ private:
     int probesLeft_ = 0;
     bool grabbed_ = false;
     std::function<void()> changed_;
+    std::function<bool()> wanted_;
 };
 
 }  // namespace sorvane

@@ -143,8 +143,9 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings,
         tellKeysService(*form, keysService, grabWatch && grabWatch->grabbed());
     };
     if (!waylandSession()) {
-        grabWatch = std::make_unique<KeyboardGrabWatch>(
-            qEnvironmentVariable("DISPLAY").toStdString(), tell);
+        grabWatch =
+            std::make_unique<KeyboardGrabWatch>(qEnvironmentVariable("DISPLAY").toStdString(), tell,
+                                                [&keysService] { return keysService.connected(); });
     }
     form->onHotkeyStatusChange(tell);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
