@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/platform_services.h"
+#include "base/sleeper.h"
 #include "device/hid_access.h"
 #include "device/read_hid_thread.h"
 #include "device/reports.h"
@@ -64,6 +65,8 @@ struct FormServices {
     IInstanceLock& locks;
     IUserNotices& notices;
     std::string settingsPath;  // the hotkey settings file
+    // The design's fixed waits (the hotkey's settle time, the reader's watch interval).
+    ISleeper& sleeper = realSleeper();
 };
 
 class TUSBHIDForm final : public IViewEvents {

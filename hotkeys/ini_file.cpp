@@ -16,7 +16,7 @@ namespace sorvane {
 namespace {
 
 // A settings file is a few lines; anything bigger than this is not ours and is read as empty.
-constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
+constexpr std::uintmax_t kMaxFileSize = std::uintmax_t{1024} * 1024;
 // Written back as it was read: dropping it would make whatever follows it (even a second
 // mark) the start of the file, and the file would read differently the next time.
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";

@@ -23,7 +23,7 @@
 #
 # SORVANE_BENCH_BUILD=DIR builds in DIR, a build tree configured already with
 # -DSORVANE_BUILD_BENCH=ON (the test command passes its own), instead of configuring the
-# Release tree build-bench/.
+# Release tree build-bench/. JOBS sets the build's parallelism (default: 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bench
@@ -45,8 +45,7 @@ if [ -z "$build" ]; then
     "${nice[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
 fi
-"${nice[@]}" cmake --build "$build" -j 2 --target sorvane bench_search bench_desktop \
-    bench_minimal_qt_tray bench_minimal_xlib_tray bench_arrival
+"${nice[@]}" cmake --build "$build" -j "${JOBS:-2}" --target sorvane benchmarks
 
 # The rounds of each benchmark: a full run, or one short round in the smoke mode.
 if [ -n "$smoke" ]; then

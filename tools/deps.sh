@@ -42,6 +42,10 @@ test_packages=(
     xfce4-session xfwm4 xfce4-panel xfce4-notifyd x11-session-utils x11-xserver-utils
     # the Wayland lab's desktop roots
     debootstrap
+    # static analysis (tools/static-analysis.sh)
+    clang-tidy shellcheck
+    # the benchmarks, built and run once by the test command: hidapi is their reference
+    libhidapi-dev
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)

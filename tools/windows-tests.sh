@@ -56,7 +56,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$state/display" ] || { echo "windows-tests: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$state/display")
+DISPLAY=:$(head -n1 "$state/display")
+export DISPLAY
 
 # The prefix is made once and reused. A 32-bit side is added when wine32 appears later.
 stamp=$WINEPREFIX/.sorvane-ready

@@ -92,7 +92,7 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
                                                        [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
-                                                      notices, linuxSettingsPath()});
+                                                      notices, linuxSettingsPath(), realSleeper()});
     view.attachEvents(*form);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {

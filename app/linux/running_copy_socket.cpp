@@ -18,7 +18,7 @@ namespace {
 
 const std::string kSocketFile = std::string(kProcessGuardName) + ".socket";
 constexpr std::size_t kLongestRequest = 256;
-constexpr std::size_t kLongestAnswer = 64 * 1024;
+constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
 
 // The socket's address through the open folder descriptor, so that the path is resolved
 // through the folder that was checked, not looked up again by name.

@@ -182,8 +182,8 @@ void Win32View::appendLog(const std::string& entry) {
     SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
 }
 
-void Win32View::setTrayImage(int index) {
-    tray_->setImage(index);
+void Win32View::setTrayImage(TrayImage image) {
+    tray_->setImage(image);
 }
 
 void Win32View::setTrayToolTip(const std::string& text) {
