@@ -61,19 +61,25 @@ stages_run() {
             printf '=== stage %s FAILED (exit status %d; log: %s)\n' "$name" "$rc" "$log"
         fi
     done
+    # The run is over: what still runs in the background ends before the table, which is
+    # then the last thing printed.
+    stages_end_background
     stages_summary "$@"
     return "$failed"
 }
 
 stages_summary() {
-    local name time
+    local name time log
     printf '\n=== Summary\n'
     printf '%-18s %-24s %7s  %s\n' stage result time log
     for name in "$@"; do
         time=-
-        [ -n "${stages_time[$name]:-}" ] && time=$(stages_clock "${stages_time[$name]}")
-        printf '%-18s %-24s %7s  %s\n' "$name" "${stages_result[$name]:-not run}" "$time" \
-            "$stages_logs/$name.log"
+        log=-
+        if [ -n "${stages_time[$name]:-}" ]; then
+            time=$(stages_clock "${stages_time[$name]}")
+            log=$stages_logs/$name.log
+        fi
+        printf '%-18s %-24s %7s  %s\n' "$name" "${stages_result[$name]:-not run}" "$time" "$log"
     done
     printf '%-18s %-24s %7s\n' total "" "$(stages_clock "$SECONDS")"
 }
@@ -108,8 +114,11 @@ stages_end_background() {
     for name in "${!stages_background_pid[@]}"; do
         pid=${stages_background_pid[$name]}
         # The group, not only its first process: what that started may outlive it.
-        kill -0 -- "-$pid" 2>/dev/null || continue
+        unset "stages_background_pid[$name]"
+        kill -0 -- "-$pid" 2>/dev/null || kill -0 "$pid" 2>/dev/null || continue
         echo "ending $name (process group $pid): the run is over" >&2
+        # The process itself too: just started, it may not have made its group yet.
         kill -TERM -- "-$pid" 2>/dev/null || true
+        kill -TERM "$pid" 2>/dev/null || true
     done
 }
