@@ -100,9 +100,9 @@ for arch in "${archs[@]}"; do
     cmake --preset "windows-$arch" ${SORVANE_WINDOWS_CMAKE_ARGS:-} >/dev/null
     cmake --build --preset "windows-$arch" -j "$jobs"
     if [ "$arch" = x86 ] && [ "$run_x86_tests" = no ]; then
-        ctest --preset "windows-$arch" -j "$jobs" -L build || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" -L build || status=1
     else
-        ctest --preset "windows-$arch" -j "$jobs" || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" || status=1
     fi
 done
 exit $status
