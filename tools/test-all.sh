@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The test command: installs what is missing, then runs every stage below in this order, or
-# only the stages named (tools/test-all.sh core lab). A stage that needs the build tree runs
-# the build stage before it when that was not named (it is quick when the tree is built).
+# only the stages named (tools/test-all.sh core lab), still in this order. A stage that needs
+# the build tree brings the build stage with it when that was not named (it is quick when the
+# tree is built).
 # Each stage's start is printed, its output kept in build-logs/STAGE.log, and the run ends
 # with a table of every stage's result and time: a red run says in its last lines which
 # stage failed and where its log is.
@@ -45,15 +46,18 @@ done
 for stage in static-analysis core desktop lab package benchmarks-build waylandlab; do
     stages_needs "$stage" build
 done
-# The build stage first when a stage named needs it.
-if [[ " ${stages[*]} " != *" build "* ]]; then
-    for stage in "${stages[@]}"; do
-        if [ "${stages_prerequisite[$stage]:-}" = build ]; then
-            stages=(build "${stages[@]}")
-            break
-        fi
-    done
-fi
+# The build stage too when a stage named needs it; the stages run in the order above.
+for stage in "${stages[@]}"; do
+    if [ "${stages_prerequisite[$stage]:-}" = build ]; then
+        stages+=(build)
+        break
+    fi
+done
+named=" ${stages[*]} "
+stages=()
+for stage in "${all_stages[@]}"; do
+    [[ $named == *" $stage "* ]] && stages+=("$stage")
+done
 
 ./tools/deps.sh test
 
