@@ -22,6 +22,7 @@
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/hotkey_services.h"
 #include "hotkeys/ini_file.h"
+#include "hotkeys/user_hooks.h"
 #include "ui/view.h"
 
 namespace sorvane {
@@ -65,6 +66,8 @@ struct FormServices {
     IInstanceLock& locks;
     IUserNotices& notices;
     std::string settingsPath;  // the hotkey settings file
+    // Starts the user's hooks of the settings file; without it no hook runs.
+    IHookLauncher* hookLauncher = nullptr;
     // The design's fixed waits (the hotkey's settle time, the reader's watch interval).
     ISleeper& sleeper = realSleeper();
 };
@@ -90,8 +93,8 @@ public:
     // A HID interface arrived or went (the platform's device notification).
     void WMDeviceChange();
 
-    // Reports.
-    void SendReport();
+    // Reports. SendReport returns true when the report was written to the switch.
+    bool SendReport();
     void SendSwitchCommand(std::uint8_t target);
     void SendEchoRequest();
 
@@ -169,7 +172,7 @@ private:
     // Formats into LogText, then logs it.
     [[gnu::format(printf, 2, 3)]] void LogThroughLogText(const char* format, ...);
     void LogLogText();
-    void SwitchIfReady(std::uint8_t target);
+    void SwitchIfReady(std::uint8_t target, SwitchSource source);
     bool OpenSwitch(const std::string& devicePath);
     void LogIdentity();
     void CloseHandles();
@@ -205,6 +208,9 @@ private:
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;
+    std::unique_ptr<UserHooks> hooks_;  // null without a hook launcher
+    bool onLine_ = false;               // the open switch has sent its first report
+    std::string hookDevice_;            // the open switch's node, for the hooks
 };
 
 }  // namespace sorvane

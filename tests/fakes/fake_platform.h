@@ -18,9 +18,9 @@ struct FakePlatform {
     // design's timing, the core's bring a FakeSleeper.
     FormServices formServices(IHidAccess& hid, std::string settingsPath,
                               ISleeper& sleeper = realSleeper()) {
-        return FormServices{view,    timer, handover, messageBox, hid,
-                            hotkeys, keys,  locks,    notices,    std::move(settingsPath),
-                            sleeper};
+        return FormServices{view,    timer,  handover, messageBox, hid,
+                            hotkeys, keys,   locks,    notices,    std::move(settingsPath),
+                            nullptr, sleeper};
     }
 
     FakeView view;
