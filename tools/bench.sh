@@ -10,6 +10,8 @@
 #                             and the time from plugging the switch in to its echo request
 #   tools/bench.sh desktop    start-up, memory, idle wake-ups and click to wire on Xvfb with
 #                             trayer, against a minimal Qt tray program and a bare Xlib client
+#   tools/bench.sh keys       the keys service in the USB lab: key press to report, idle
+#                             wake-ups and memory
 #
 # Needs root (a private mount namespace puts the fixture trees on /sys and /dev) and is run
 # under nice, as every long run on a shared machine; all programs compared share that.
@@ -34,7 +36,7 @@ if [ "${1:-}" = --smoke ]; then
     shift
 fi
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(search lab desktop)
+[ ${#parts[@]} -gt 0 ] || parts=(search lab desktop keys)
 nice=(nice -n "${SORVANE_BENCH_NICE:-10}")
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo --preserve-env)
@@ -45,7 +47,7 @@ if [ -z "$build" ]; then
     "${nice[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
 fi
-"${nice[@]}" cmake --build "$build" -j "${JOBS:-2}" --target sorvane benchmarks
+"${nice[@]}" cmake --build "$build" -j "${JOBS:-2}" --target sorvane sorvane-keys benchmarks
 
 # The rounds of each benchmark: a full run, or one short round in the smoke mode.
 if [ -n "$smoke" ]; then
@@ -53,11 +55,13 @@ if [ -n "$smoke" ]; then
     lab_search_args=(--rounds 1 --budget-ms 1)
     arrival_args=(--rounds 1)
     read -r -a desktop_args <<<"--rounds 1 --idle-seconds 1 --idle-windows 1 --clicks 1"
+    keys_args=(1 1)  # presses, idle seconds
 else
     search_args=()
     lab_search_args=(--rounds 7)
     arrival_args=(--rounds 20)
     read -r -a desktop_args <<<"${SORVANE_BENCH_ARGS:-}"
+    keys_args=(40 60)
 fi
 
 # Runs one benchmark; in the smoke mode it must also have printed at least one figure (a
@@ -69,7 +73,7 @@ bench() {
     shift
     output=$outputs/$name.out
     "$@" | tee "$output"
-    if [ -n "$smoke" ] && ! grep -Eq '[0-9]+(\.[0-9]+)? ?(us|ms|MB|/min)' "$output"; then
+    if [ -n "$smoke" ] && ! grep -Eq '[0-9]+(\.[0-9]+)? ?(us|ms|kB|MB|/min)' "$output"; then
         echo "bench.sh: $name printed no figure" >&2
         exit 1
     fi
@@ -107,8 +111,19 @@ for part in "${parts[@]}"; do
                 "$build/app/linux/sorvane" "$build/bench/bench_minimal_qt_tray" \
                 "$build/bench/bench_minimal_xlib_tray" "${desktop_args[@]}"
             ;;
+        keys)
+            printf '\n=== Keys service: USB lab, real kernel, a uinput keyboard\n'
+            lab=${SORVANE_USBLAB:-../shared/usblab}
+            if [ ! -x "$lab/run-lab.sh" ]; then
+                echo "skipped: no USB lab at $lab"
+                continue
+            fi
+            bench keys "${nice[@]}" "$lab/run-lab.sh" --input --no-responder --timeout 300 \
+                "$build/bench/bench_keys_lab" "$build/keys/linux/sorvane-keys" \
+                -- /payload/sorvane-keys "${keys_args[@]}"
+            ;;
         *)
-            echo "unknown part: $part (search, lab or desktop; --smoke first)" >&2
+            echo "unknown part: $part (search, lab, desktop or keys; --smoke first)" >&2
             exit 2
             ;;
     esac
