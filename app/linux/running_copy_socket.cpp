@@ -74,6 +74,7 @@ bool sendAll(int fd, const std::string& text, std::chrono::steady_clock::time_po
             ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            // NOLINTNEXTLINE(bugprone-branch-clone): two reasons to try again, the second waits
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
