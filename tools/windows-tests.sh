@@ -56,7 +56,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$state/display" ] || { echo "windows-tests: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$state/display")
+DISPLAY=:$(head -n1 "$state/display")
+export DISPLAY
 
 # The prefix is made once and reused. A 32-bit side is added when wine32 appears later.
 stamp=$WINEPREFIX/.sorvane-ready
@@ -99,9 +100,9 @@ for arch in "${archs[@]}"; do
     cmake --preset "windows-$arch" ${SORVANE_WINDOWS_CMAKE_ARGS:-} >/dev/null
     cmake --build --preset "windows-$arch" -j "$jobs"
     if [ "$arch" = x86 ] && [ "$run_x86_tests" = no ]; then
-        ctest --preset "windows-$arch" -j "$jobs" -L build || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" -L build || status=1
     else
-        ctest --preset "windows-$arch" -j "$jobs" || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" || status=1
     fi
 done
 exit $status
