@@ -67,7 +67,11 @@ function(_sorvane_included_folders target out)
             continue()
         endif()
         cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE)
-        list(APPEND files ${source})
+        # A file generated at build time (CMake 3.31's AUTORCC output under .qt/rcc) is not
+        # there yet when this runs, and includes no header of ours.
+        if(EXISTS ${source})
+            list(APPEND files ${source})
+        endif()
         cmake_path(REPLACE_EXTENSION source LAST_ONLY ".h" OUTPUT_VARIABLE header)
         if(EXISTS ${header})
             list(APPEND files ${header})
