@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,50 @@ public:
         return false;
     }
 
+    // Waits until the system lists all three interfaces of the switch, so that the search's
+    // scan meets the whole device. Under Wine they appear one by one after the device node
+    // does, interface 0 at times last: a scan in between would open collection 2 without
+    // having passed over interface 0, which is right for the search but not what this
+    // probe checks. Says which interfaces were missing when the wait ran out.
+    bool waitForWholeSwitch(std::chrono::seconds limit) {
+        static const char* const kParts[] = {"hid#vid_2101&pid_1407&mi_00#",
+                                             "hid#vid_2101&pid_1407&mi_01&col01#",
+                                             "hid#vid_2101&pid_1407&mi_01&col02#"};
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string missing;
+        for (;;) {
+            missing.clear();
+            std::vector<std::string> paths;
+            if (auto set = hid.presentInterfaces()) {
+                for (std::size_t i = 0; set->enumInterface(i) == EnumResult::Ok; ++i) {
+                    std::string path;
+                    if (set->interfaceDetail(i, path)) {
+                        std::transform(path.begin(), path.end(), path.begin(), [](char c) {
+                            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                        });
+                        paths.push_back(path);
+                    }
+                }
+            }
+            for (const char* part : kParts) {
+                if (std::none_of(paths.begin(), paths.end(), [&](const std::string& p) {
+                        return p.find(part) != std::string::npos;
+                    })) {
+                    missing += std::string(" ") + part;
+                }
+            }
+            if (missing.empty()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                std::printf("  not listed after %lld s:%s\n", static_cast<long long>(limit.count()),
+                            missing.c_str());
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
     // Runs the reader's notifications until `until` holds.
     bool pumpUntil(const std::function<bool()>& until, std::chrono::seconds limit) {
         return handover.pumpUntil(until, limit);
@@ -100,6 +145,7 @@ const std::string kEchoRead = "\tread  :\t 0x03 0x00 0x00 0x00 0x00 ";
 
 void connection(Probe& probe, const char* when) {
     const std::string w = std::string(" (") + when + ")";
+    check(probe.waitForWholeSwitch(30s), "the system lists the switch's three interfaces" + w);
     if (!check(probe.searchUntilOpen(60s), "the search finds and opens the switch" + w)) {
         return;
     }
