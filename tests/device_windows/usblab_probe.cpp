@@ -79,19 +79,20 @@ public:
         return false;
     }
 
-    // Waits until the system lists all three interfaces of the switch, so that the search's
-    // scan meets the whole device. Under Wine they appear one by one after the device node
-    // does, interface 0 at times last: a scan in between would open collection 2 without
-    // having passed over interface 0, which is right for the search but not what this
-    // probe checks. Says which interfaces were missing when the wait ran out.
-    bool waitForWholeSwitch(std::chrono::seconds limit) {
+    // Waits until the system lists all three interfaces of the switch (or, with `whole`
+    // false, none of them), so that the search's scan meets the whole device, and a plug
+    // comes only after the old device is gone. Under Wine the interfaces come and go one by
+    // one after the device node does: a scan in between could open collection 2 without
+    // having passed over interface 0, which is right for the search but not what this probe
+    // checks, and a plug while the old collections are still listed collides with them, after
+    // which Wine does not list interface 0 again in this session. Says which interfaces
+    // were (not) listed when the wait ran out.
+    bool waitForSwitchListed(bool whole, std::chrono::seconds limit) {
         static const char* const kParts[] = {"hid#vid_2101&pid_1407&mi_00#",
                                              "hid#vid_2101&pid_1407&mi_01&col01#",
                                              "hid#vid_2101&pid_1407&mi_01&col02#"};
         const auto deadline = std::chrono::steady_clock::now() + limit;
-        std::string missing;
         for (;;) {
-            missing.clear();
             std::vector<std::string> paths;
             if (auto set = hid.presentInterfaces()) {
                 for (std::size_t i = 0; set->enumInterface(i) == EnumResult::Ok; ++i) {
@@ -104,19 +105,21 @@ public:
                     }
                 }
             }
+            std::string wrong;  // the parts still missing, or still listed
             for (const char* part : kParts) {
-                if (std::none_of(paths.begin(), paths.end(), [&](const std::string& p) {
-                        return p.find(part) != std::string::npos;
-                    })) {
-                    missing += std::string(" ") + part;
+                const bool listed = std::any_of(
+                    paths.begin(), paths.end(),
+                    [&](const std::string& p) { return p.find(part) != std::string::npos; });
+                if (listed != whole) {
+                    wrong += std::string(" ") + part;
                 }
             }
-            if (missing.empty()) {
+            if (wrong.empty()) {
                 return true;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                std::printf("  not listed after %lld s:%s\n", static_cast<long long>(limit.count()),
-                            missing.c_str());
+                std::printf("  %s after %lld s:%s\n", whole ? "not listed" : "still listed",
+                            static_cast<long long>(limit.count()), wrong.c_str());
                 return false;
             }
             std::this_thread::sleep_for(50ms);
@@ -145,7 +148,8 @@ const std::string kEchoRead = "\tread  :\t 0x03 0x00 0x00 0x00 0x00 ";
 
 void connection(Probe& probe, const char* when) {
     const std::string w = std::string(" (") + when + ")";
-    check(probe.waitForWholeSwitch(30s), "the system lists the switch's three interfaces" + w);
+    check(probe.waitForSwitchListed(true, 30s),
+          "the system lists the switch's three interfaces" + w);
     if (!check(probe.searchUntilOpen(60s), "the search finds and opens the switch" + w)) {
         return;
     }
@@ -195,6 +199,7 @@ int main() {
     check(lost && probe.timer.enabled() && probe.view.trayImage == kTrayOffLine &&
               probe.form().DeviceReady == kNoDevice,
           "the link is off line: timer on, tray off line, not ready");
+    check(probe.waitForSwitchListed(false, 30s), "the system lists none of its interfaces");
     probe.form().FingHIDTimerTimer();
     check(
         probe.form().LinkState.load() == kLinkSearching &&
