@@ -22,6 +22,8 @@ test_packages=(
     libgtest-dev clang-format xvfb xauth trayer xdotool imagemagick libxcb-xtest0-dev
     # private session buses for the portal and StatusNotifierItem tests, and dbus-send
     dbus-daemon dbus-bin
+    # the accessibility bus and a screen reader's side of it (the keyboard and screen reader test)
+    at-spi2-core python3-pyatspi
     dpkg-dev file udev desktop-file-utils
     # the manual pages rendered and the software centres' metadata validated
     man-db appstream

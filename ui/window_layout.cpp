@@ -87,4 +87,17 @@ const ControlPlace* placeOf(Control control) {
     return nullptr;
 }
 
+const char* accessibleDescription(Control control) {
+    switch (control) {
+        case Control::KVMHotKeyBox:
+            return "KVM Switch hotkey digit";
+        case Control::PC1HotKeyBox:
+            return "Audio Switch hotkey digit";
+        case Control::PC2HotKeyBox:
+            return "All Switch hotkey digit";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace sorvane

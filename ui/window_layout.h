@@ -51,4 +51,8 @@ bool inTabOrder(const ControlPlace& place);
 // The entry of one of the form's controls (every control has one), or null.
 const ControlPlace* placeOf(Control control);
 
+// What a screen reader says a shown digit box is for ("KVM Switch hotkey digit"), beside the
+// digit it shows; null for every other control, whose caption says it already.
+const char* accessibleDescription(Control control);
+
 }  // namespace sorvane

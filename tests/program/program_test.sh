@@ -82,21 +82,6 @@ said_once() {
     [ ! -s "$work/cmd.out" ] || fail "printed: $(cat "$work/cmd.out")"
 }
 
-# A private session bus with nothing on it but what the test starts there (no service is
-# started on demand), for the programs started after this, whichever user runs them.
-start_private_bus() {
-    cat >"$work/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
-<policy context="default"><allow send_destination="*" eavesdrop="true"/>
-<allow eavesdrop="true"/><allow own="*"/><allow user="*"/></policy></busconfig>
-EOF
-    dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
-    pids+=("$!")
-    wait_for 10 test -S "$work/bus" || fail "dbus-daemon did not start: $(cat "$work/bus.log")"
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
-}
 portal_said() { grep -q "$1" "$work/portal.out"; }
 # The desktop reports a press of one of the bound shortcuts.
 press_shortcut() {

@@ -214,9 +214,12 @@ TEST(Program, TheUsersDigitIsStoredBesideTheProgram) {
     sorvane.start();
     ASSERT_TRUE(sorvane.waitUntilReady());
     HWND box = sorvane.control(kKvmBoxId);
+    // The user steps to 7 and moves on: the box tells the window, as it would.
     SendMessageW(box, CB_SETCURSEL, 7, 0);
-    SendMessageW(sorvane.mainWindow(), WM_COMMAND, MAKEWPARAM(kKvmBoxId, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(box));
+    for (const int notification : {CBN_SELCHANGE, CBN_KILLFOCUS}) {
+        SendMessageW(sorvane.mainWindow(), WM_COMMAND, MAKEWPARAM(kKvmBoxId, notification),
+                     reinterpret_cast<LPARAM>(box));
+    }
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key0", -99, sorvane.iniPath().c_str()), 7);
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key1", -99, sorvane.iniPath().c_str()), 2);
     EXPECT_EQ(GetPrivateProfileIntA("HotKey", "Key2", -99, sorvane.iniPath().c_str()), 3);

@@ -54,3 +54,20 @@ start_switch() {
     switch_root=$(cat "$work/switch.ready")
 }
 received() { grep -qx "$1" "$work/switch.out"; }
+
+# A private session bus with nothing on it but what the test starts there (no service is
+# started on demand), for the programs started after this, whichever user runs them. Sets
+# DBUS_SESSION_BUS_ADDRESS.
+start_private_bus() {
+    cat >"$work/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/>
+<allow eavesdrop="true"/><allow own="*"/><allow user="*"/></policy></busconfig>
+EOF
+    dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" >"$work/bus.log" 2>&1 &
+    pids+=("$!")
+    wait_for 10 test -S "$work/bus" || fail "dbus-daemon did not start: $(cat "$work/bus.log")"
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+}

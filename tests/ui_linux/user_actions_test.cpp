@@ -203,12 +203,15 @@ TEST_F(UserActionsTest, PickingADigitRunsTheChangeHandlerOnceAndCodeSelectionsDo
     EXPECT_EQ(unregisterCalls(), before);
     view.setItemIndex(Control::PC1HotKeyBox, 2);
 
-    // The user picks 1 in the audio list, the digit of the KVM hotkey: the two swap, and the
-    // form's own change of the KVM list does not run the handler a second time.
+    // The user steps to 1 in the audio list, the digit of the KVM hotkey, and settles there
+    // with Return: the two swap, and the form's own change of the KVM list does not run the
+    // handler a second time.
     view.showMainWindow();
     auto* audioBox = widget<QComboBox>("PC1HotKeyBox");
     audioBox->setFocus();
     QTest::keyClick(audioBox, Qt::Key_Up);
+    EXPECT_EQ(unregisterCalls(), before) << "a step is not yet a choice";
+    QTest::keyClick(audioBox, Qt::Key_Return);
     EXPECT_EQ(view.itemIndex(Control::PC1HotKeyBox), 1);
     EXPECT_EQ(view.itemIndex(Control::KVMHotKeyBox), 2);
     EXPECT_EQ(unregisterCalls(), before + 1);

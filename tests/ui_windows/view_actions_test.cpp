@@ -58,14 +58,23 @@ TEST_F(ViewActions, OnlyTheUsersPickInADigitBoxRunsTheChangeHandler) {
     EXPECT_EQ(view.text(Control::KVMHotKeyBox), "4");
     EXPECT_EQ(view.itemIndex(Control::PC1HotKeyBox), 7);
 
-    // The user moves the closed list on with the arrow key, as with the keyboard.
+    // The user moves the closed list on with the arrow key, as with the keyboard, and leaves
+    // it: the digit is taken as the focus goes.
+    const auto leave = [&](Control box) {
+        HWND window = control(box);
+        SendMessageW(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), CBN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(window));
+    };
     SendMessageW(control(Control::KVMHotKeyBox), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(picks.empty()) << "a step is not yet a choice";
+    leave(Control::KVMHotKeyBox);
     EXPECT_EQ(picks, std::vector<Control>{Control::KVMHotKeyBox});
     EXPECT_EQ(view.itemIndex(Control::KVMHotKeyBox), 5);
 
     // The hidden boxes share the handler.
     view.setItemIndex(Control::PC4HotKeyBox, 0);
     SendMessageW(control(Control::PC4HotKeyBox), WM_KEYDOWN, VK_DOWN, 0);
+    leave(Control::PC4HotKeyBox);
     EXPECT_EQ(picks.back(), Control::PC4HotKeyBox);
 }
 

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +16,9 @@
 #include <utility>
 
 #include "ui/linux/artwork.h"
+#include "ui/linux/digit_box.h"
+#include "ui/linux/focus_ring.h"
+#include "ui/linux/window_accessibility.h"
 #include "ui/window_layout.h"
 
 namespace sorvane {
@@ -62,12 +66,14 @@ constexpr int kButtonPadding = 8;
 // A drop-down list of the digits 0 to 9 that cannot be typed into. It starts with no selection:
 // the form picks the digit from the settings at start-up.
 QComboBox* makeDigitBox(QWidget* parent, const ControlPlace& where) {
-    auto* box = place(new QComboBox(parent), where);
-    box->setEditable(false);
-    for (char digit = '0'; digit <= '9'; ++digit) {
-        box->addItem(QString(QChar::fromLatin1(digit)));
+    auto* box = place(new QtDigitBox(parent), where);
+    // A reader speaks a box's digit as its name (Qt gives a closed list no other on Linux), so
+    // what it sets goes into the description: "2 combo box. Audio Switch hotkey digit". The
+    // " ctrl + alt +" label is not made its label, which a reader would speak in the digit's
+    // place.
+    if (const char* description = where.control ? accessibleDescription(*where.control) : nullptr) {
+        box->setAccessibleDescription(QString::fromLatin1(description));
     }
-    box->setCurrentIndex(-1);
     return box;
 }
 
@@ -111,6 +117,8 @@ QWidget* makeControl(QWidget* parent, const ControlPlace& where) {
 }  // namespace
 
 QtMainWindow::QtMainWindow() {
+    // Before any control exists: a control asked about while it is made keeps what it said.
+    presentOnlyShownControls(this);
     setObjectName(QStringLiteral("USBHIDForm"));
     setWindowTitle(QStringLiteral("Sorvane"));
     // A title bar without close, minimise or maximise buttons: the window is put away with its
@@ -149,6 +157,7 @@ QtMainWindow::QtMainWindow() {
             widget->hide();
         }
     }
+    new QtFocusRing(this);
 }
 
 void QtMainWindow::setControl(Control which, QWidget* widget) {
@@ -161,6 +170,37 @@ QWidget* QtMainWindow::control(Control which) const {
 
 void QtMainWindow::setCloseRequestHandler(std::function<bool()> handler) {
     closeRequestHandler_ = std::move(handler);
+}
+
+void QtMainWindow::setEscapeHandler(std::function<void()> handler) {
+    escapeHandler_ = std::move(handler);
+}
+
+void QtMainWindow::keyPressEvent(QKeyEvent* event) {
+    // Only the keys on their own: Ctrl+Return or Shift+Escape mean something else to someone.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::NoModifier) {
+        switch (event->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A button lets Return pass to its window unless it is a dialog's default.
+                if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+                    button && button->isEnabled()) {
+                    button->click();
+                    return;
+                }
+                break;
+            case Qt::Key_Escape:
+                if (escapeHandler_) {
+                    escapeHandler_();
+                    return;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void QtMainWindow::showCentred() {

@@ -13,6 +13,7 @@
 #include "ui/view.h"
 
 class QCloseEvent;
+class QKeyEvent;
 class QPlainTextEdit;
 
 namespace sorvane {
@@ -30,11 +31,16 @@ public:
     // the window stays unless it answers true. Unset, every such request is refused.
     void setCloseRequestHandler(std::function<bool()> handler);
 
+    // Run when the user presses Escape in the window: it goes away as with its Exit button.
+    void setEscapeHandler(std::function<void()> handler);
+
     // Shows the window, centred on the screen when it was hidden, and brings it forward.
     void showCentred();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Return and Enter press the focused button, as Space does; Escape puts the window away.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setControl(Control control, QWidget* widget);
@@ -43,6 +49,7 @@ private:
     std::array<QWidget*, kControlCount> controls_{};
     QPlainTextEdit* memo_ = nullptr;
     std::function<bool()> closeRequestHandler_;
+    std::function<void()> escapeHandler_;
 };
 
 }  // namespace sorvane

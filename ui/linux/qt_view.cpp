@@ -10,12 +10,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QStyleHints>
 #include <QTextCursor>
 
 #include "ui/click_gate.h"
 #include "ui/control_actions.h"
+#include "ui/linux/digit_box.h"
 #include "ui/linux/main_window.h"
 #include "ui/linux/tray_icon.h"
 #include "ui/window_layout.h"
@@ -114,14 +114,21 @@ void QtView::connectWindow() {
             QObject::connect(static_cast<QAbstractButton*>(window_->control(control)),
                              &QAbstractButton::clicked, context, forward);
         } else if (place.kind == ControlKind::DigitBox) {
-            // Only the user's pick runs the change handler: `activated` is not emitted when the
-            // form sets the selection itself.
-            QObject::connect(static_cast<QComboBox*>(window_->control(control)),
-                             &QComboBox::activated, context, forward);
+            // Only the user's choice runs the change handler, never a selection the form makes
+            // itself, and a digit stepped through on the way is not a choice.
+            static_cast<QtDigitBox*>(window_->control(control))->setChosenHandler(forward);
         }
     }
 
     window_->setCloseRequestHandler([this] { return form_ && form_->WMClose(); });
+    // Escape does what the window's Exit button does, which takes the focus from a box first
+    // when it is clicked.
+    window_->setEscapeHandler([this] {
+        settleDigitBoxes();
+        if (form_) {
+            forwardUserAction(*form_, Control::SettingExit);
+        }
+    });
 }
 
 std::string QtView::text(Control control) const {
@@ -159,10 +166,9 @@ void QtView::setText(Control control, const std::string& text) {
         button->setText(value);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
         field->setText(value);
-    } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+    } else if (auto* box = dynamic_cast<QtDigitBox*>(widget)) {
         // A drop-down list can only show one of its items: pick the one with this text.
-        const QSignalBlocker quiet(box);
-        box->setCurrentIndex(box->findText(value));
+        box->showDigit(box->findText(value));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(value);
     }
@@ -184,9 +190,8 @@ void QtView::setItemIndex(Control control, int index) {
         pendingIndices_[control] = index >= 0 && index <= 9 ? index : -1;
         return;
     }
-    if (auto* box = qobject_cast<QComboBox*>(window_->control(control))) {
-        const QSignalBlocker quiet(box);
-        box->setCurrentIndex(index);
+    if (auto* box = dynamic_cast<QtDigitBox*>(window_->control(control))) {
+        box->showDigit(index);
     }
 }
 
@@ -211,8 +216,18 @@ void QtView::showMainWindow() {
     window().showCentred();
 }
 
+void QtView::settleDigitBoxes() {
+    for (const Control box :
+         {Control::KVMHotKeyBox, Control::PC1HotKeyBox, Control::PC2HotKeyBox}) {
+        static_cast<QtDigitBox*>(window_->control(box))->settle();
+    }
+}
+
 void QtView::hideMainWindow() {
     if (window_) {
+        // A digit stepped to and not yet taken is taken now, as when the focus leaves its box:
+        // the window may go before the focus has moved.
+        settleDigitBoxes();
         window_->hide();
     }
 }

@@ -66,6 +66,8 @@ private:
     void connectWindow();
     // The values set while the window did not exist, in the order that does not matter.
     void applyPendingValues();
+    // Takes the digits stepped to in the shown boxes and not yet taken.
+    void settleDigitBoxes();
 
     std::unique_ptr<QtMainWindow> window_;
     std::map<Control, std::string> pendingTexts_;

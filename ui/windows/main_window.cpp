@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/windows/wide_text.h"
+#include "ui/windows/accessible_names.h"
 #include "ui/windows/dpi_scale.h"
 
 namespace sorvane {
@@ -31,6 +32,10 @@ constexpr int kComboListHeight = 160;
 // the dialog manager's IDOK and IDCANCEL, so that Enter and Escape in the window never read as
 // a click on a control.
 constexpr int kFirstCommandId = 100;
+
+// The focus ring, in pixels at 96 dpi: its width, and the room between it and the control.
+constexpr int kRingWidth = 2;
+constexpr int kRingGap = 1;
 
 HBRUSH silverBrush() {
     static const HBRUSH brush = CreateSolidBrush(kSilver);
@@ -220,6 +225,9 @@ Win32MainWindow::Win32MainWindow(HWND owner, int dpi) {
 }
 
 Win32MainWindow::~Win32MainWindow() {
+    if (names_) {
+        names_->clear();
+    }
     if (window_) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
         DestroyWindow(window_);
@@ -228,6 +236,8 @@ Win32MainWindow::~Win32MainWindow() {
 }
 
 void Win32MainWindow::createControls() {
+    names_ = std::make_unique<AccessibleNames>();
+    digitBoxesNamed_ = true;
     HWND group = nullptr;
     int commandId = kFirstCommandId;
     for (const ControlPlace& place : mainWindowLayout()) {
@@ -245,6 +255,14 @@ void Win32MainWindow::createControls() {
         byLayout_.push_back(child);
         if (place.control) {
             controls_[*place.control] = child;
+            if (const char* name = accessibleDescription(*place.control)) {
+                digitBoxesNamed_ =
+                    names_->name(child, wideFromNarrow(name).c_str()) && digitBoxesNamed_;
+            }
+        }
+        if (inTabOrder(place)) {
+            SetWindowSubclass(child, &Win32MainWindow::FocusWatchProc, 1,
+                              reinterpret_cast<DWORD_PTR>(this));
         }
         switch (place.kind) {
             case ControlKind::DigitBox:
@@ -383,6 +401,8 @@ void Win32MainWindow::showCentred() {
             SetFocus(first);
         }
     }
+    // The controls' own focus marks show from the start, not only after a key was pressed.
+    SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 void Win32MainWindow::hide() {
@@ -419,6 +439,47 @@ LRESULT CALLBACK Win32MainWindow::GroupProc(HWND group, UINT message, WPARAM wPa
             return SendMessageW(GetParent(group), message, wParam, lParam);
         default:
             return CallWindowProcW(original, group, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK Win32MainWindow::FocusWatchProc(HWND control, UINT message, WPARAM wParam,
+                                                 LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        auto* window = reinterpret_cast<Win32MainWindow*>(self);
+        const RECT ring = window->ringAround(control);
+        InvalidateRect(window->window_, &ring, TRUE);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(control, &Win32MainWindow::FocusWatchProc, 1);
+    }
+    return DefSubclassProc(control, message, wParam, lParam);
+}
+
+RECT Win32MainWindow::ringAround(HWND control) const {
+    RECT around{};
+    GetWindowRect(control, &around);
+    // A closed drop-down list's window is its field; the opened list is a window of its own.
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&around), 2);
+    const int outset = scaled(kRingGap + kRingWidth, dpi_);
+    InflateRect(&around, outset, outset);
+    return around;
+}
+
+void Win32MainWindow::paintFocusRing(HDC dc) const {
+    HWND focus = GetFocus();
+    if (!focus || GetParent(focus) != window_ || !IsWindowVisible(focus)) {
+        return;
+    }
+    const RECT r = ringAround(focus);
+    const int width = scaled(kRingWidth, dpi_);
+    // The text colour on the window's ground: black on silver, and the theme's own pair under
+    // high contrast.
+    HBRUSH ring = GetSysColorBrush(COLOR_BTNTEXT);
+    const RECT bands[] = {{r.left, r.top, r.right, r.top + width},
+                          {r.left, r.bottom - width, r.right, r.bottom},
+                          {r.left, r.top, r.left + width, r.bottom},
+                          {r.right - width, r.top, r.right, r.bottom}};
+    for (const RECT& band : bands) {
+        FillRect(dc, &band, ring);
     }
 }
 
@@ -465,6 +526,13 @@ LRESULT Win32MainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lPara
             GetClientRect(window_, &client);
             FillRect(reinterpret_cast<HDC>(wParam), &client, colours_.groundBrush);
             return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint{};
+            HDC dc = BeginPaint(window_, &paint);
+            paintFocusRing(dc);
+            EndPaint(window_, &paint);
+            return 0;
         }
         case WM_SYSCOLORCHANGE:
         case WM_SETTINGCHANGE:

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "ui/window_layout.h"
 
 namespace sorvane {
+
+class AccessibleNames;
 
 inline constexpr const wchar_t* kMainWindowClass = L"TUSBHIDForm";
 inline constexpr const wchar_t* kMainWindowCaption = L"Sorvane";
@@ -52,6 +55,9 @@ public:
     // A click on a button or a change in a box: the layout entry and the notification code.
     void setCommandHandler(std::function<void(const ControlPlace&, WORD code)> handler);
 
+    // Whether the system's screen readers are told each digit box's own name.
+    bool digitBoxesNamed() const { return digitBoxesNamed_; }
+
     // Shown at the centre of the monitor's work area when it was hidden, and brought forward.
     void showCentred();
     void hide();
@@ -60,6 +66,11 @@ public:
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK GroupProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK FocusWatchProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    // The focus ring: two pixels wide, one clear of the focused control, in the text colour on
+    // the window's ground.
+    RECT ringAround(HWND control) const;
+    void paintFocusRing(HDC dc) const;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void applyDpi(int dpi);
@@ -77,6 +88,8 @@ private:
     HFONT largeFont_ = nullptr;
     std::vector<HFONT> narrowedFonts_;  // for captions that would not fit
     std::vector<WindowMessageHandler> handlers_;
+    std::unique_ptr<AccessibleNames> names_;
+    bool digitBoxesNamed_ = false;
     std::function<void(const ControlPlace&, WORD)> onCommand_;
 };
 

@@ -68,6 +68,19 @@ Win32View::Win32View(HWND owner, int dpi, ShellNotify shell)
             result = 0;  // the window itself never goes on a close
             return true;
         }
+        if (message == WM_COMMAND && lParam == 0 && HIWORD(wParam) == BN_CLICKED &&
+            (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+            onDialogKey(LOWORD(wParam));
+            result = 0;
+            return true;
+        }
+        if (message == kDigitListClosedMessage) {
+            if (const ControlPlace* place = placeOf(static_cast<Control>(wParam))) {
+                settle(*place->control);
+            }
+            result = 0;
+            return true;
+        }
         return tray_ && tray_->handleMessage(message, wParam, lParam, result);
     });
     window_->setCommandHandler(
@@ -82,10 +95,64 @@ void Win32View::onCommand(const ControlPlace& place, WORD code) {
     if (!place.control || !events_) {
         return;
     }
-    // CBN_SELCHANGE comes for the user's choice only; CB_SETCURSEL from code does not send it.
-    if ((place.kind == ControlKind::DigitBox && code == CBN_SELCHANGE) ||
-        (place.kind == ControlKind::Button && code == BN_CLICKED)) {
+    if (place.kind == ControlKind::Button && code == BN_CLICKED) {
         forwardUserAction(*events_, *place.control);
+    } else if (place.kind == ControlKind::DigitBox) {
+        // A step (CBN_SELCHANGE) only changes what the box shows. The list tells that it
+        // closed before the box takes the item picked in it, so the digit is looked at once
+        // this notification is over.
+        if (code == CBN_CLOSEUP) {
+            PostMessageW(window_->handle(), kDigitListClosedMessage,
+                         static_cast<WPARAM>(*place.control), 0);
+        } else if (code == CBN_KILLFOCUS) {
+            settle(*place.control);
+        }
+    }
+}
+
+void Win32View::onDialogKey(WORD id) {
+    if (id == IDCANCEL) {
+        // Escape does what the window's Exit button does, which takes the focus from a box
+        // first when it is clicked.
+        settleAll();
+        if (events_) {
+            forwardUserAction(*events_, Control::SettingExit);
+        }
+        return;
+    }
+    // Return or Enter: the focused button is pressed, as with Space; on a digit box, the digit
+    // it shows is taken.
+    HWND focus = GetFocus();
+    for (const ControlPlace& place : mainWindowLayout()) {
+        if (!place.control || window_->control(*place.control) != focus || !inTabOrder(place)) {
+            continue;
+        }
+        if (place.kind == ControlKind::DigitBox) {
+            settle(*place.control);
+        } else if (events_ && IsWindowEnabled(focus)) {
+            forwardUserAction(*events_, *place.control);
+        }
+        return;
+    }
+}
+
+void Win32View::settle(Control box) {
+    const int shown = itemIndex(box);
+    const auto taken = takenDigits_.find(box);
+    if (taken != takenDigits_.end() ? taken->second == shown : shown == -1) {
+        return;
+    }
+    takenDigits_[box] = shown;
+    if (events_) {
+        forwardUserAction(*events_, box);
+    }
+}
+
+void Win32View::settleAll() {
+    for (const ControlPlace& place : mainWindowLayout()) {
+        if (place.control && place.kind == ControlKind::DigitBox && inTabOrder(place)) {
+            settle(*place.control);
+        }
     }
 }
 
@@ -119,6 +186,7 @@ void Win32View::setText(Control control, const std::string& text) {
         const LRESULT index = SendMessageW(window, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                            reinterpret_cast<LPARAM>(wide.c_str()));
         SendMessageW(window, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+        takenDigits_[control] = itemIndex(control);
         return;
     }
     SetWindowTextW(window, wide.c_str());
@@ -142,6 +210,7 @@ void Win32View::setItemIndex(Control control, int index) {
         index = -1;
     }
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    takenDigits_[control] = itemIndex(control);
 }
 
 bool Win32View::enabled(Control control) const {
@@ -160,6 +229,9 @@ void Win32View::showMainWindow() {
 }
 
 void Win32View::hideMainWindow() {
+    // A digit stepped to and not yet taken is taken now: the window may go before the focus
+    // has left its box (Escape).
+    settleAll();
     window_->hide();
 }
 

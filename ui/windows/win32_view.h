@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ namespace sorvane {
 
 // The message by which the tray icon reports to the main window.
 inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+// Posted when a digit box's opened list has closed: the box then shows what was picked.
+inline constexpr UINT kDigitListClosedMessage = WM_APP + 2;
 
 class Win32View final : public IView {
 public:
@@ -55,12 +58,21 @@ public:
 
 private:
     void onCommand(const ControlPlace& place, WORD code);
+    // Return (IDOK) and Escape (IDCANCEL) from the dialog manager.
+    void onDialogKey(WORD id);
+    // A digit box's digit is the user's choice when they settle on it (the opened list closed
+    // with a pick, Return, the focus gone), not at each step through the closed list, which
+    // would run the swap rule against every digit on the way. The form's handler runs once,
+    // when the digit differs from the one taken last.
+    void settle(Control box);
+    void settleAll();
 
     std::unique_ptr<Win32MainWindow> window_;
     std::unique_ptr<Win32TrayIcon> tray_;
     IViewEvents* events_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;
+    std::map<Control, int> takenDigits_;  // the digit each box showed when last taken or set
 };
 
 }  // namespace sorvane
