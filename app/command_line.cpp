@@ -12,9 +12,8 @@ struct TargetName {
 };
 
 constexpr TargetName kTargetNames[] = {
-    {"kvm", kTargetKvm},
-    {"audio", kTargetAudio},
-    {"all", kTargetAll},
+    {"kvm", kTargetKvm}, {"audio", kTargetAudio}, {"all", kTargetAll},
+    {"pc3", kTargetPc3}, {"pc4", kTargetPc4},
 };
 
 CommandLine usageError(std::string error) {
@@ -43,7 +42,7 @@ CommandLine parseSwitch(const std::vector<std::string>& arguments) {
             if (argument == name.name) {
                 known = true;
                 if (haveTarget) {
-                    return usageError("switch takes one of kvm, audio or all, not two.");
+                    return usageError("switch takes one of kvm, audio, all, pc3 or pc4, not two.");
                 }
                 haveTarget = true;
                 line.target = name.target;
@@ -51,11 +50,11 @@ CommandLine parseSwitch(const std::vector<std::string>& arguments) {
         }
         if (!known) {
             return usageError("switch: unknown argument \"" + argument +
-                              "\"; use kvm, audio or all.");
+                              "\"; use kvm, audio, all, pc3 or pc4.");
         }
     }
     if (!haveTarget) {
-        return usageError("switch needs what to switch: kvm, audio or all.");
+        return usageError("switch needs what to switch: kvm, audio, all, pc3 or pc4.");
     }
     return line;
 }
@@ -103,7 +102,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return "Usage: sorvane                      start in the notification area\n"
-           "       sorvane switch kvm|audio|all [--now]\n"
+           "       sorvane switch kvm|audio|all|pc3|pc4 [--now]\n"
            "                                    send one command to the switch and end\n"
            "       sorvane --settings           show the settings window (starting\n"
            "                                    Sorvane when it does not run)\n"
@@ -116,6 +115,8 @@ std::string usageText() {
            "shortcut that started it are up first; --now switches at once. It works\n"
            "with or without Sorvane running in the notification area, and without a\n"
            "display, so it can be bound to a shortcut in the desktop's keyboard settings.\n"
+           "kvm switches keyboard, video and mouse, audio the audio, all everything;\n"
+           "pc3 and pc4 choose the third and fourth computer.\n"
            "\n"
            "Exit status: 0 sent, 1 the switch could not be reached, 2 wrong arguments;\n"
            "for status: 0 the switch can be used, 1 it cannot.\n";

@@ -15,7 +15,7 @@ namespace sorvane {
 enum class CommandKind {
     RunTray,     // no arguments, --settings, or a restored session's -session <id>: the tray
     Status,      // status: what works and what does not, for the user and for bug reports
-    Switch,      // switch kvm|audio|all [--now]
+    Switch,      // switch kvm|audio|all|pc3|pc4 [--now]
     Help,        // --help
     Version,     // --version
     UsageError,  // anything else: usage on standard error, exit code 2

@@ -29,7 +29,7 @@ std::string failureText(SwitchCommandResult result, const std::string& node) {
 }  // namespace
 
 int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
-               std::string_view version) {
+               std::string_view version, UserHooks* hooks) {
     switch (command.kind) {
         case CommandKind::Help:
             out << usageText();
@@ -46,6 +46,9 @@ int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, s
                 hid, command.target,
                 command.now ? std::chrono::milliseconds(0) : kSwitchCommandSettle, &path);
             if (result == SwitchCommandResult::Sent) {
+                if (hooks != nullptr) {
+                    hooks->switched(command.target, SwitchSource::Command);
+                }
                 return kExitOk;
             }
             err << failureText(result, hid.nodeForUser(path)) << '\n';

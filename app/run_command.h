@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "device/hid_access.h"
+#include "hotkeys/user_hooks.h"
 
 namespace sorvane {
 
@@ -16,7 +17,8 @@ namespace sorvane {
 inline constexpr std::chrono::milliseconds kSwitchCommandSettle{500};
 
 // Returns the process's exit code. Messages for people go to `out` (help, version) or `err`.
+// `hooks`, when given, runs the user's OnSwitch hook once a switch command went out.
 int runCommand(const CommandLine& command, IHidAccess& hid, std::ostream& out, std::ostream& err,
-               std::string_view version);
+               std::string_view version, UserHooks* hooks = nullptr);
 
 }  // namespace sorvane

@@ -76,6 +76,9 @@ int printStatus(const StatusFacts& facts, IHidAccess& hid, std::ostream& out) {
     }
     out << "Settings: " << facts.settingsPath << '\n';
     out << "  " << facts.settingsValues << '\n';
+    if (!facts.hooks.empty()) {
+        out << "Hooks:\n" << facts.hooks;
+    }
     return usable ? kExitOk : kExitFailure;
 }
 

@@ -18,6 +18,7 @@ struct StatusFacts {
     std::string hotkeys;  // one line per hotkey, ready to print, or why none can be told
     std::string settingsPath;
     std::string settingsValues;  // e.g. "Key0=1 Key1=2 Key2=3"
+    std::string hooks;           // one line per hook, ready to print (hookStatusLines)
     // Where the rule that opens the switch to the user is, when it is found; nothing on a
     // system that needs no such rule.
     std::optional<std::string> accessRule;

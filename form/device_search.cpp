@@ -173,6 +173,7 @@ bool TUSBHIDForm::OpenSwitch(const std::string& devicePath) {
     }
     // The reader uses the read handle only once it sees the link open, so store it first.
     ReadHandle.store(readHandle);
+    hookDevice_ = s_.hid.nodeForUser(devicePath);
     LogIdentity();
     LinkState.store(kLinkOpen);
     if (ReadThread) {

@@ -191,7 +191,9 @@ void TUSBHIDForm::WMHotKey(int id) {
     // so they do not stay held down on this computer.
     s_.keys.releaseKeys(heldKeys);
     std::this_thread::sleep_for(kReleaseSettleTime);
-    SendReport();
+    if (SendReport() && hooks_) {
+        hooks_->switched(OutReport[2], SwitchSource::Hotkey);
+    }
 }
 
 }  // namespace sorvane

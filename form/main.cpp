@@ -9,6 +9,9 @@ namespace sorvane {
 TUSBHIDForm::TUSBHIDForm(FormServices services) : s_(std::move(services)) {
     s_.FingHIDTimer.setIntervalMs(kSearchIntervalMs);
     s_.hotkeys.onNoteChange([this] { ShowHotkeyStatus(); });
+    if (s_.hookLauncher != nullptr) {
+        hooks_ = std::make_unique<UserHooks>(*s_.hookLauncher, &s_.notices, s_.settingsPath);
+    }
 }
 
 TUSBHIDForm::~TUSBHIDForm() {

@@ -21,6 +21,7 @@
 #include "hotkeys/hotkey_bindings.h"
 #include "hotkeys/hotkey_services.h"
 #include "hotkeys/ini_file.h"
+#include "hotkeys/user_hooks.h"
 #include "ui/view.h"
 
 namespace sorvane {
@@ -64,6 +65,8 @@ struct FormServices {
     IInstanceLock& locks;
     IUserNotices& notices;
     std::string settingsPath;  // the hotkey settings file
+    // Starts the user's hooks of the settings file; without it no hook runs.
+    IHookLauncher* hookLauncher = nullptr;
 };
 
 class TUSBHIDForm final : public IViewEvents {
@@ -87,8 +90,8 @@ public:
     // A HID interface arrived or went (the platform's device notification).
     void WMDeviceChange();
 
-    // Reports.
-    void SendReport();
+    // Reports. SendReport returns true when the report was written to the switch.
+    bool SendReport();
     void SendSwitchCommand(std::uint8_t target);
     void SendEchoRequest();
 
@@ -166,7 +169,7 @@ private:
     // Formats into LogText, then logs it.
     [[gnu::format(printf, 2, 3)]] void LogThroughLogText(const char* format, ...);
     void LogLogText();
-    void SwitchIfReady(std::uint8_t target);
+    void SwitchIfReady(std::uint8_t target, SwitchSource source);
     bool OpenSwitch(const std::string& devicePath);
     void LogIdentity();
     void CloseHandles();
@@ -202,6 +205,9 @@ private:
     bool terminateRequested_ = false;
     bool closed_ = false;
     bool askingToClose_ = false;
+    std::unique_ptr<UserHooks> hooks_;  // null without a hook launcher
+    bool onLine_ = false;               // the open switch has sent its first report
+    std::string hookDevice_;            // the open switch's node, for the hooks
 };
 
 }  // namespace sorvane

@@ -25,6 +25,14 @@ void TUSBHIDForm::ReportReceived(const InReportBuffer& InBuffer) {
         return;
     }
     Log(kReadLogFormat, InBuffer[0], InBuffer[1], InBuffer[2], InBuffer[3], InBuffer[4]);
+    // The switch's first answer on a new link is when it is on line for the user's hook; a
+    // link that is open but silent is not.
+    if (!onLine_) {
+        onLine_ = true;
+        if (hooks_) {
+            hooks_->onLine(hookDevice_);
+        }
+    }
     if (InBuffer[0] == REPORT_ID) {
         s_.view.setTrayImage(kTrayOnLine);
         DeviceReady = kDeviceReadyValue;
@@ -39,6 +47,12 @@ void TUSBHIDForm::DeviceLost(HidHandle failedHandle) {
         return;
     }
     CloseHandles();
+    if (onLine_) {
+        onLine_ = false;
+        if (hooks_) {
+            hooks_->offLine(hookDevice_);
+        }
+    }
     s_.FingHIDTimer.setEnabled(true);
     s_.view.setTrayImage(kTrayOffLine);
     DeviceReady = kNoDevice;

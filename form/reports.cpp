@@ -4,11 +4,13 @@
 
 namespace sorvane {
 
-void TUSBHIDForm::SendReport() {
+bool TUSBHIDForm::SendReport() {
+    bool written = false;
     if (WriteHandle != kInvalidHidHandle) {
-        s_.hid.write(WriteHandle, OutReport.data(), OutReport.size(), BytesWritten);
+        written = s_.hid.write(WriteHandle, OutReport.data(), OutReport.size(), BytesWritten);
     }
     Log(kWriteLogFormat, OutReport[0], OutReport[1], OutReport[2], OutReport[3], OutReport[4]);
+    return written;
 }
 
 void TUSBHIDForm::SendSwitchCommand(std::uint8_t target) {

@@ -19,6 +19,9 @@ void TUSBHIDForm::FormCreate() {
 
     ReadThread = std::make_unique<TReadHIDThread>(readerHost_, s_.hid);
     LoadAndRegisterHotkeys();
+    if (hooks_) {
+        hooks_->check();
+    }
     HIDStartClick();
 }
 

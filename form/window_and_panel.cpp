@@ -6,9 +6,12 @@
 
 namespace sorvane {
 
-void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
+void TUSBHIDForm::SwitchIfReady(std::uint8_t target, SwitchSource source) {
     if (DeviceReady != kNoDevice) {
-        SendSwitchCommand(target);
+        OutReport = switchReport(target);
+        if (SendReport() && hooks_) {
+            hooks_->switched(target, source);
+        }
         return;
     }
     // A click that does nothing would leave the user guessing: say why, once until the
@@ -27,22 +30,22 @@ void TUSBHIDForm::SwitchIfReady(std::uint8_t target) {
 }
 
 void TUSBHIDForm::Button_KVMClick() {
-    SwitchIfReady(kTargetKvm);
+    SwitchIfReady(kTargetKvm, SwitchSource::Button);
 }
 void TUSBHIDForm::Button_OTPClick() {
-    SwitchIfReady(kTargetAudio);
+    SwitchIfReady(kTargetAudio, SwitchSource::Button);
 }
 void TUSBHIDForm::Button_AllClick() {
-    SwitchIfReady(kTargetAll);
+    SwitchIfReady(kTargetAll, SwitchSource::Button);
 }
 void TUSBHIDForm::Button3Click() {
-    SwitchIfReady(kTargetPc3);
+    SwitchIfReady(kTargetPc3, SwitchSource::Button);
 }
 void TUSBHIDForm::Button4Click() {
-    SwitchIfReady(kTargetPc4);
+    SwitchIfReady(kTargetPc4, SwitchSource::Button);
 }
 void TUSBHIDForm::TrayIcon1Click() {
-    SwitchIfReady(kTargetAll);
+    SwitchIfReady(kTargetAll, SwitchSource::Tray);
 }
 
 void TUSBHIDForm::Setting1Click() {

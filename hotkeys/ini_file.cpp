@@ -167,6 +167,17 @@ int IniFile::ReadInteger(const std::string& section, const std::string& key, int
     return fallback;
 }
 
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
+    const long line = FindKey(section, key);
+    std::string name;
+    std::string text;
+    if (line >= 0 && keyValue(lines_[static_cast<std::size_t>(line)], name, text)) {
+        return text;
+    }
+    return fallback;
+}
+
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
     const std::string entry = key + "=" + std::to_string(value);
     const long line = FindKey(section, key);

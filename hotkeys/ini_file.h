@@ -36,6 +36,10 @@ public:
     // not an integer.
     int ReadInteger(const std::string& section, const std::string& key, int fallback) const;
     void WriteInteger(const std::string& section, const std::string& key, int value);
+    // The value as written after the equals sign, blanks around it removed, or `fallback`
+    // when the key is missing.
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
 
     // Writes the changes, if any. When the file cannot be written the file on disk stays as
     // it was, and the changes are kept here for another try.

@@ -11,11 +11,12 @@ namespace sorvane {
 
 Q_LOGGING_CATEGORY(lcApp, "sorvane.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcDevice, "sorvane.device", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcHooks, "sorvane.hooks", QtInfoMsg)
 
 namespace {
 
 void toQtLogging(std::string_view area, Severity severity, std::string_view text) {
-    const auto category = area == "device" ? &lcDevice : &lcApp;
+    const auto category = area == "device" ? &lcDevice : area == "hooks" ? &lcHooks : &lcApp;
     const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     switch (severity) {
         case Severity::Debug:

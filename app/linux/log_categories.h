@@ -10,9 +10,10 @@ namespace sorvane {
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)     // sorvane.app: the program itself
 Q_DECLARE_LOGGING_CATEGORY(lcDevice)  // sorvane.device: the HID layer
+Q_DECLARE_LOGGING_CATEGORY(lcHooks)   // sorvane.hooks: the user's commands and their output
 
 // From now on the lines of base/diagnostics.h go to the category of their area
-// ("device": sorvane.device, any other: sorvane.app) at their severity.
+// ("device": sorvane.device, "hooks": sorvane.hooks, any other: sorvane.app) at their severity.
 void sendDiagnosticsToQtLogging();
 
 }  // namespace sorvane

@@ -32,6 +32,7 @@
 #include "device/linux/hidraw_access.h"
 #include "form/main.h"
 #include "hotkeys/linux/desktop_hotkey_services.h"
+#include "hotkeys/linux/hook_launcher.h"
 #include "hotkeys/linux/settings_location.h"
 #include "hotkeys/settings_summary.h"
 #include "ui/linux/qt_view.h"
@@ -70,6 +71,8 @@ int runStatus(IHidAccess& hid) {
     }
     facts.settingsPath = settingsPath;
     facts.settingsValues = settingsValuesText(settingsPath);
+    PosixHookLauncher launcher(PosixHookLauncher::Output::Discard);
+    facts.hooks = hookStatusLines(readHookSettings(settingsPath, launcher));
     facts.accessRuleNeeded = true;
     facts.accessRule = installedUdevRule();
     return printStatus(facts, hid, std::cout);
@@ -86,13 +89,14 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     // The form tells the user about a switch this user may not open, once per plug-in.
     HidrawAccess hid(roots.sys, roots.dev, HidrawAccess::PermissionNotice::Quiet);
     DesktopNotices notices(QDBusConnection::sessionBus());
+    PosixHookLauncher hookLauncher;
     std::unique_ptr<TUSBHIDForm> form;
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
                                                        [&form](int id) { form->WMHotKey(id); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
-                                                      notices, linuxSettingsPath()});
+                                                      notices, linuxSettingsPath(), &hookLauncher});
     view.attachEvents(*form);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
@@ -157,7 +161,10 @@ int main(int argc, char** argv) {
         if (command.kind == CommandKind::Status) {
             return runStatus(hid);
         }
-        return runCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION);
+        // The command ends right after it switched: the hook runs on without it.
+        PosixHookLauncher launcher(PosixHookLauncher::Output::Discard);
+        UserHooks hooks(launcher, nullptr, linuxSettingsPath());
+        return runCommand(command, hid, std::cout, std::cerr, SORVANE_VERSION, &hooks);
     }
 
     // Before any thread starts, so that close requests reach the UI thread only.

@@ -7,10 +7,12 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -28,10 +30,12 @@
 #include "app/windows/win32_message_box.h"
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
+#include "base/diagnostics.h"
 #include "base/windows/wide_text.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
 #include "hotkeys/settings_summary.h"
+#include "hotkeys/windows/hook_launcher.h"
 #include "hotkeys/windows/settings_location.h"
 #include "hotkeys/windows/win32_hotkeys.h"
 #include "ui/windows/win32_view.h"
@@ -80,6 +84,7 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
     Win32MessageBox messageBox;
     TrayNotices notices(view);
     Win32HidAccess hid;
+    Win32HookLauncher hookLauncher;
     Win32Hotkeys hotkeys(mainWindow, [&form](int id) { form->WMHotKey(id); });
     Win32KeyInjector keys;
     hotkeys.setOnLayoutChange([&form] {
@@ -131,9 +136,9 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
         return handleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
-    form =
-        std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid, hotkeys,
-                                                   keys, locks, notices, windowsSettingsPath()});
+    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
+                                                      hotkeys, keys, locks, notices,
+                                                      windowsSettingsPath(), &hookLauncher});
 
     view.attachEvents(*form);
 
@@ -190,13 +195,31 @@ int runCommandLine(const CommandLine& command) {
             hotkeyLinesFromSettings(settingsPath, "");
         facts.settingsPath = settingsPath;
         facts.settingsValues = settingsValuesText(settingsPath);
+        Win32HookLauncher launcher(Win32HookLauncher::Output::Discard);
+        facts.hooks = hookStatusLines(readHookSettings(settingsPath, launcher));
         code = printStatus(facts, hid, out);
     } else {
-        code = runCommand(command, hid, out, err, SORVANE_VERSION);
+        // The command ends right after it switched: the hook runs on without it.
+        Win32HookLauncher launcher(Win32HookLauncher::Output::Discard);
+        UserHooks hooks(launcher, nullptr, windowsSettingsPath());
+        code = runCommand(command, hid, out, err, SORVANE_VERSION, &hooks);
     }
     writeStandard(STD_OUTPUT_HANDLE, out.str());
     writeStandard(STD_ERROR_HANDLE, err.str());
     return code;
+}
+
+// The hooks' lines (what the user's commands print, and how they ended) go to the system's
+// debug output, as "sorvane.hooks: ...", where a debugger or a debug-output viewer shows
+// them; every other line as before: warnings and information to standard error.
+void toDebugOutput(std::string_view area, Severity severity, std::string_view text) {
+    if (area == "hooks") {
+        OutputDebugStringW(wideFromUtf8("sorvane.hooks: " + std::string(text) + "\n").c_str());
+        return;
+    }
+    if (severity != Severity::Debug) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
 }
 
 }  // namespace
@@ -204,7 +227,7 @@ int runCommandLine(const CommandLine& command) {
 
 int main() {
     using namespace sorvane;
-    using namespace sorvane;
+    setDiagnosticsSink(toDebugOutput);
     const CommandLine command = parseCommandLine(commandArguments());
     if (command.kind != CommandKind::RunTray) {
         int code = kExitFailure;

@@ -21,7 +21,7 @@ options() { grep -oE '(^|[][ |,(])--?[a-z][a-z-]*' | grep -oE -- '--?[a-z][a-z-]
 # their explanation.
 usage_words() {
     sed -n '/^Usage:/,/^$/p' | sed -E 's/^ *(Usage:)? *//' | grep -E "^$1( |$)" |
-        sed -E 's/  +.*//' | grep -oE '(^|[ |[])[a-z][a-z-]*' | grep -oE '[a-z][a-z-]*' | sort -u
+        sed -E 's/  +.*//' | grep -oE '(^|[ |[])[a-z][a-z0-9-]*' | grep -oE '[a-z][a-z0-9-]*' | sort -u
 }
 
 while [ $# -ge 2 ]; do

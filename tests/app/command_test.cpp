@@ -24,6 +24,8 @@ TEST(CommandLineTest, ReadsEachForm) {
         {{"switch", "kvm"}, CommandKind::Switch, 0x02, false},
         {{"switch", "audio"}, CommandKind::Switch, 0x01, false},
         {{"switch", "all"}, CommandKind::Switch, 0x04, false},
+        {{"switch", "pc3"}, CommandKind::Switch, 0x30, false},
+        {{"switch", "pc4", "--now"}, CommandKind::Switch, 0x40, true},
         {{"switch", "all", "--now"}, CommandKind::Switch, 0x04, true},
         {{"switch", "--now", "kvm"}, CommandKind::Switch, 0x02, true},
         {{"--help"}, CommandKind::Help, 0, false},
@@ -45,10 +47,10 @@ TEST(CommandLineTest, ReadsEachForm) {
 
 TEST(CommandLineTest, WrongArgumentsSayWhat) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"switch"}, "switch needs what to switch: kvm, audio or all."},
-        {{"switch", "KVM"}, "switch: unknown argument \"KVM\"; use kvm, audio or all."},
-        {{"switch", "pc3"}, "switch: unknown argument \"pc3\"; use kvm, audio or all."},
-        {{"switch", "kvm", "all"}, "switch takes one of kvm, audio or all, not two."},
+        {{"switch"}, "switch needs what to switch: kvm, audio, all, pc3 or pc4."},
+        {{"switch", "KVM"}, "switch: unknown argument \"KVM\"; use kvm, audio, all, pc3 or pc4."},
+        {{"switch", "pc5"}, "switch: unknown argument \"pc5\"; use kvm, audio, all, pc3 or pc4."},
+        {{"switch", "kvm", "pc4"}, "switch takes one of kvm, audio, all, pc3 or pc4, not two."},
         {{"--now"}, "unknown argument \"--now\"."},
         {{"--version", "x"}, "unknown argument \"--version\"."},
         {{"kvm"}, "unknown argument \"kvm\"."},
@@ -89,9 +91,9 @@ protected:
 
 TEST_F(SwitchCommandTest, EachTargetWritesItsOneReportToTheSwitchAndClosesIt) {
     const std::pair<const char*, Bytes> cases[] = {
-        {"kvm", {0x03, 0x5C, 0x02, 0x00, 0x00}},
-        {"audio", {0x03, 0x5C, 0x01, 0x00, 0x00}},
-        {"all", {0x03, 0x5C, 0x04, 0x00, 0x00}},
+        {"kvm", {0x03, 0x5C, 0x02, 0x00, 0x00}}, {"audio", {0x03, 0x5C, 0x01, 0x00, 0x00}},
+        {"all", {0x03, 0x5C, 0x04, 0x00, 0x00}}, {"pc3", {0x03, 0x5C, 0x30, 0x00, 0x00}},
+        {"pc4", {0x03, 0x5C, 0x40, 0x00, 0x00}},
     };
     for (const auto& [target, report] : cases) {
         hid.writes.clear();
@@ -100,7 +102,7 @@ TEST_F(SwitchCommandTest, EachTargetWritesItsOneReportToTheSwitchAndClosesIt) {
         EXPECT_EQ(hid.openHandleCount(), 0) << target;
         EXPECT_EQ(err.str(), "");
     }
-    EXPECT_EQ(hid.openedPaths, std::vector<std::string>(3, kSwitchPath));
+    EXPECT_EQ(hid.openedPaths, std::vector<std::string>(5, kSwitchPath));
 }
 
 TEST_F(SwitchCommandTest, WaitsHalfASecondBeforeItWrites) {
@@ -164,10 +166,12 @@ TEST_F(SwitchCommandTest, HelpVersionAndUsage) {
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_EQ(out.str(), "sorvane 9.8.7\n");
-    EXPECT_EQ(run({"switch", "pc3"}), 2);
+    EXPECT_EQ(run({"switch", "pc5"}), 2);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(),
-              "sorvane: switch: unknown argument \"pc3\"; use kvm, audio or all.\n" + usageText());
+              "sorvane: switch: unknown argument \"pc5\"; use kvm, audio, all, pc3 or "
+              "pc4.\n" +
+                  usageText());
     EXPECT_TRUE(hid.openedPaths.empty());
 }
 

@@ -3,8 +3,9 @@
 // form's search, connection and reader over the real Win32 HID layer, with fakes for the
 // view, the timer and the other platform services. tests/device_windows/usblab-wine.sh
 // drives it: it unplugs the switch when the probe prints READY-FOR-UNPLUG and plugs it in
-// again at READY-FOR-PLUG, then checks what the device side received. One line per check;
-// exit code 0 when all passed.
+// again at READY-FOR-PLUG, then checks what the device side received. The user's hooks run
+// for real, through cmd.exe: each event appends a line to a file. One line per check; exit
+// code 0 when all passed.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "device/windows/win32_hid_access.h"
 #include "fakes/fake_platform.h"
 #include "form/main.h"
+#include "hotkeys/windows/hook_launcher.h"
 #include "tests/fakes/lab_check.h"
 #include "tests/fakes/lab_switch.h"
 
@@ -40,15 +44,50 @@ void say(const char* marker) {
     std::fflush(stdout);
 }
 
-std::string settingsPath() {
+std::string tempPath(const char* name) {
     char temp[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "sorvane-usblab-probe.INI";
+    return std::string(temp) + name;
+}
+
+std::string settingsPath() {
+    return tempPath("sorvane-usblab-probe.INI");
+}
+
+// Where the hooks write: one line per run.
+std::string hooksOut() {
+    return tempPath("sorvane-usblab-hooks.out");
+}
+
+std::string readHooksOut() {
+    std::ifstream in(hooksOut(), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeHooks() {
+    const std::string out = hooksOut();
+    DeleteFileA(out.c_str());
+    std::ofstream(settingsPath(), std::ios::binary)
+        << "[HotKey]\r\nKey0=1\r\nKey1=2\r\nKey2=3\r\n[Hooks]\r\n"
+        << "OnSwitch=echo %SORVANE_EVENT% %SORVANE_TARGET% %SORVANE_SOURCE%>>\"" << out
+        << "\"\r\n"
+        // Quoted: a device path holds "&", which cmd would take for the next command.
+        << "OnLine=echo %SORVANE_EVENT% \"%SORVANE_DEVICE%\">>\"" << out << "\"\r\n"
+        << "OffLine=echo %SORVANE_EVENT% \"%SORVANE_DEVICE%\">>\"" << out << "\"\r\n";
+}
+
+FormServices withHooks(FormServices services, IHookLauncher& launcher) {
+    services.hookLauncher = &launcher;
+    return services;
 }
 
 class Probe : public FakePlatform {
 public:
-    Probe() : form_(std::make_unique<TUSBHIDForm>(formServices(hid, settingsPath()))) {
+    Probe()
+        : form_(std::make_unique<TUSBHIDForm>(
+              withHooks(formServices(hid, settingsPath()), hookLauncher))) {
         form_->FormCreate();
     }
 
@@ -139,6 +178,7 @@ public:
     }
 
     Win32HidAccess hid;
+    Win32HookLauncher hookLauncher;
 
 private:
     std::unique_ptr<TUSBHIDForm> form_;
@@ -178,10 +218,36 @@ void connection(Probe& probe, const char* when) {
 
 }  // namespace
 
+// The lines the hooks wrote so far.
+std::vector<std::string> hookLines() {
+    std::vector<std::string> lines;
+    std::istringstream in(readHooksOut());
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Waits until the hooks have written `count` lines, and gives the last.
+std::string hookLine(Probe& probe, std::size_t count) {
+    probe.pumpUntil([&] { return hookLines().size() >= count; }, 15s);
+    const std::vector<std::string> lines = hookLines();
+    std::printf("  hooks: %zu line(s)%s%s\n", lines.size(),
+                lines.empty() ? "" : ", last: ", lines.empty() ? "" : lines.back().c_str());
+    return lines.size() == count ? lines.back() : std::string();
+}
+
 int main() {
+    writeHooks();
     Probe probe;
 
     connection(probe, "first plug");
+    const std::string online = hookLine(probe, 1);
+    check(online.rfind("online \"", 0) == 0 && online.size() > 9,
+          "OnLine runs once, at the switch's first answer, naming its device");
 
     probe.form().Button_KVMClick();
     check(probe.logHas("\twrite :\t 0x03 0x5c 0x02 0x00 0x00 "),
@@ -189,6 +255,7 @@ int main() {
     check(
         probe.pumpUntil([&] { return probe.logHas("\tread  :\t 0x03 0x5c 0x02 0x00 0x00 "); }, 15s),
         "the switch answers it");
+    check(hookLine(probe, 2) == "switch kvm button", "OnSwitch runs with the target and source");
 
     // The reader now waits in a read that only the unplugging can end.
     probe.pumpUntil([] { return false; }, 1s);
@@ -206,9 +273,12 @@ int main() {
             !probe.logHasPrefix("hid#vid_2101&pid_1407&") && !probe.view.log.empty() &&
             (probe.view.log.back() == "NO MORE USB\n" || probe.view.log.back() == "SORRY NO USB\n"),
         "a scan without the switch ends in NO MORE USB or SORRY NO USB");
+    check(online.size() > 6 && hookLine(probe, 3) == "offline" + online.substr(6),
+          "OffLine runs once, naming the device that went");
 
     say("READY-FOR-PLUG");
     connection(probe, "plugged again");
+    check(hookLine(probe, 4).rfind("online ", 0) == 0, "OnLine runs again after the plug");
 
     // The reader waits in a read again; the exit must not wait for the switch.
     probe.pumpUntil([] { return false; }, 1s);

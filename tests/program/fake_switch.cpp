@@ -5,9 +5,11 @@
 // lower-case hex, until SIGTERM or SIGINT. Point the program at the tree with
 // SORVANE_TEST_SYS_ROOT=<root>/sys and SORVANE_TEST_DEV_ROOT=<root>/dev.
 //
-//   fake_switch <ready-file> [node-folder]
+//   fake_switch <ready-file> [node-folder|answer]
 //
 // node-folder: the control node is a folder, which no user can open, root included.
+// answer: the switch answers each echo request (03 00 00 00 00) with an input report, and
+// SIGUSR1 unplugs it (the program's reads fail from then on).
 #include <sys/stat.h>
 
 #include <atomic>
@@ -24,9 +26,14 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> unplugRequested{false};
 
 void requestStop(int) {
     stopRequested.store(true);
+}
+
+void requestUnplug(int) {
+    unplugRequested.store(true);
 }
 
 }  // namespace
@@ -40,6 +47,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 2 ? argv[2] : "";
     std::signal(SIGTERM, requestStop);
     std::signal(SIGINT, requestStop);
+    std::signal(SIGUSR1, requestUnplug);
 
     sorvane::test::SysfsFixture tree;
     tree.addSwitch(1, 0);
@@ -61,6 +69,12 @@ int main(int argc, char** argv) {
 
     std::vector<std::uint8_t> pending;
     while (!stopRequested.load()) {
+        if (node != nullptr && unplugRequested.exchange(false)) {
+            node->unplug();
+            std::printf("unplugged\n");
+            std::fflush(stdout);
+            node = nullptr;
+        }
         if (node == nullptr) {
             std::this_thread::sleep_for(100ms);
             continue;
@@ -71,6 +85,12 @@ int main(int argc, char** argv) {
             std::printf("%02x %02x %02x %02x %02x\n", pending[0], pending[1], pending[2],
                         pending[3], pending[4]);
             std::fflush(stdout);
+            const std::vector<std::uint8_t> echo = {3, 0, 0, 0, 0};
+            if (mode == "answer" && pending == echo) {
+                std::vector<std::uint8_t> answer(17, 0);
+                answer[0] = 3;
+                node->send(answer);
+            }
             pending.clear();
         }
     }

@@ -12,6 +12,7 @@
 set -uo pipefail
 sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 fake_notifications=${6:-}
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 sandbox_program program "$sorvane_built"
@@ -47,7 +48,8 @@ tray_menu() {
     xdotool mousemove --window "$icon" 10 10 click 3
     wait_for 5 menu_window || fail "the tray menu did not open"
     menu=$(menu_window)
-    # Two items, "Setting" then "Exit", each about 22 pixels high.
+    # "Setting", then "Start at login" where sorvane-autostart is beside the program, then
+    # "Exit", each about 22 pixels high.
     xdotool mousemove --window "$menu" 30 $((11 + row * 22)) click 1
 }
 menu_window() {
@@ -91,6 +93,144 @@ press_shortcut() {
 }
 
 case $scenario in
+start-at-login)
+    # With sorvane-autostart installed beside it, the menu's "Start at login" (between
+    # "Setting" and "Exit") writes and removes the same entry, and follows a change made by
+    # the command meanwhile.
+    prefix=$work/prefix
+    mkdir -p "$prefix/bin" "$prefix/share/applications"
+    cp "$sorvane" "$prefix/bin/sorvane"
+    cp "$source_dir/packaging/sorvane-autostart" "$prefix/bin/"
+    cp "$source_dir/packaging/org.sorvane.Sorvane.desktop" "$prefix/share/applications/"
+    sorvane=$prefix/bin/sorvane
+    entry=$XDG_CONFIG_HOME/autostart/org.sorvane.Sorvane.desktop
+    start
+    tray_menu 1
+    wait_for 5 test -f "$entry" || fail "ticking wrote no autostart entry"
+    cmp -s "$entry" "$prefix/share/applications/org.sorvane.Sorvane.desktop" || fail "a different entry"
+    tray_menu 1
+    wait_for 5 test ! -e "$entry" || fail "unticking left the entry"
+    "$prefix/bin/sorvane-autostart" on >/dev/null || fail "sorvane-autostart on failed"
+    tray_menu 1  # shows ticked now, so a click unticks it
+    wait_for 5 test ! -e "$entry" || fail "the item did not follow sorvane-autostart"
+    tray_menu 2
+    exit_code "$sorvane_pid" || fail "Exit is no longer the last item"
+    ;;
+hooks)
+    # Each event runs its hook once, with its variables, in the home folder: plug-in (the
+    # switch's first answer), a hotkey, a button, a tray click, the switch command, unplug.
+    start_fake_switch answer
+    export HOOKS_OUT=$work/hooks.out
+    cat >"$work/sorvane.INI" <<'INI'
+[HotKey]
+Key0=1
+Key1=2
+Key2=3
+
+[Hooks]
+OnSwitch=echo "$SORVANE_EVENT $SORVANE_TARGET $SORVANE_SOURCE $PWD" >>"$HOOKS_OUT"
+OnLine=echo "$SORVANE_EVENT $SORVANE_DEVICE $PWD" >>"$HOOKS_OUT"; read line; echo "stdin [$line]" >>"$HOOKS_OUT"
+OffLine=echo "$SORVANE_EVENT $SORVANE_DEVICE" >>"$HOOKS_OUT"; echo said on its output; exit 3
+INI
+    chmod 600 "$work/sorvane.INI"
+    hooked() { [ "$(grep -cx "$1" "$HOOKS_OUT" 2>/dev/null)" = "${2:-1}" ]; }
+    export QT_LOGGING_RULES="sorvane.hooks.debug=true"
+    start
+    node=$SORVANE_TEST_DEV_ROOT/hidraw1
+    wait_for 10 hooked "online $node $HOME" || fail "no OnLine: $(cat "$HOOKS_OUT" 2>&1)"
+    wait_for 5 hooked "stdin \[\]" || fail "the hook read something: $(cat "$HOOKS_OUT")"
+    xdotool key ctrl+alt+1
+    wait_for 5 hooked "switch kvm hotkey $HOME" || fail "no OnSwitch for the hotkey: $(cat "$HOOKS_OUT")"
+    xdotool mousemove --window "$icon" 10 10 click 1
+    wait_for 5 hooked "switch all tray $HOME" || fail "no OnSwitch for the tray: $(cat "$HOOKS_OUT")"
+    "$sorvane" --settings
+    wait_for 5 visible_window '^Sorvane$' || fail "the window did not show"
+    xdotool mousemove --window "$(visible_window '^Sorvane$')" 40 20 click 1
+    wait_for 5 hooked "switch kvm button $HOME" || fail "no OnSwitch for the button: $(cat "$HOOKS_OUT")"
+    switch_command pc3 --now || fail "switch pc3: $(cat "$work/cmd.err")"
+    wait_for 5 received "03 5c 30 00 00" || fail "no PC 3 report: $(cat "$work/switch.out")"
+    wait_for 5 hooked "switch pc3 command $HOME" || fail "no OnSwitch for the command: $(cat "$HOOKS_OUT")"
+    kill -USR1 "$switch_pid"
+    wait_for 10 hooked "offline $node" || fail "no OffLine: $(cat "$HOOKS_OUT")"
+    wait_for 5 grep -q "OffLine: said on its output" "$work/stderr" || fail "log: $(cat "$work/stderr")"
+    wait_for 5 grep -q "OffLine: exit status 3" "$work/stderr" || fail "log: $(cat "$work/stderr")"
+    sleep 3  # searches while off line run no hook
+    [ "$(grep -c . "$HOOKS_OUT")" -eq 7 ] || fail "hooks ran: $(cat "$HOOKS_OUT")"
+    env -u DISPLAY "$sorvane" status >"$work/status.out" 2>&1
+    grep -qx '  OnSwitch: echo .* (will run)' "$work/status.out" || fail "status: $(cat "$work/status.out")"
+    chmod 666 "$work/sorvane.INI"
+    env -u DISPLAY "$sorvane" status >"$work/status.out" 2>&1
+    grep -qx "  OffLine: echo .* (will not run: the file $work/sorvane.INI can be written by every user)" \
+        "$work/status.out" || fail "status: $(cat "$work/status.out")"
+    ;;
+slow-hook)
+    # A hook that takes 10 s delays no report, and an event while it runs is skipped and
+    # logged: no second run piles up behind it.
+    start_fake_switch
+    export HOOKS_OUT=$work/hooks.out
+    printf '[HotKey]\nKey0=1\nKey1=2\nKey2=3\n[Hooks]\nOnSwitch=echo "start $SORVANE_TARGET" >>"$HOOKS_OUT"; sleep 10; echo end >>"$HOOKS_OUT"\n' \
+        >"$work/sorvane.INI"
+    chmod 600 "$work/sorvane.INI"
+    export QT_LOGGING_RULES="sorvane.hooks.debug=true"
+    start
+    wait_for 10 received "03 00 00 00 00" || fail "the program did not connect"
+    xdotool key ctrl+alt+1
+    wait_for 5 grep -qx "start kvm" "$HOOKS_OUT" || fail "the hook did not start"
+    xdotool key ctrl+alt+2
+    wait_for 5 received "03 5c 01 00 00" || fail "no audio report"
+    ! grep -qx end "$HOOKS_OUT" || fail "the audio report waited for the hook"
+    wait_for 5 grep -q "OnSwitch: still running, this event is skipped" "$work/stderr" ||
+        fail "no word of the skipped run: $(cat "$work/stderr")"
+    wait_for 15 grep -qx end "$HOOKS_OUT" || fail "the hook did not end"
+    [ "$(grep -c start "$HOOKS_OUT")" -eq 1 ] || fail "runs: $(cat "$HOOKS_OUT")"
+    xdotool key ctrl+alt+3
+    wait_for 5 grep -qx "start all" "$HOOKS_OUT" || fail "no run after the first ended"
+    ;;
+unsafe-hooks)
+    # A settings file that someone else could change runs no command; the user hears once
+    # which file and why. Three ways: the file open to all, its folder open to all, the file
+    # of another user (that one needs root).
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    start_fake_switch
+    export HOOKS_OUT=$work/hooks.out
+    cases=(file-666 folder-777)
+    [ "$(id -u)" -eq 0 ] && cases+=(other-owner)
+    for case in "${cases[@]}"; do
+        note "$case"
+        chmod 700 "$work"
+        printf '[Hooks]\nOnSwitch=echo ran >>"$HOOKS_OUT"\n' >"$work/sorvane.INI"
+        chmod 600 "$work/sorvane.INI"
+        case $case in
+        file-666) chmod 666 "$work/sorvane.INI" && why="can be written by every user" ;;
+        folder-777) chmod 777 "$work" && why="its folder $work can be written by every user" ;;
+        other-owner) chown 65534 "$work/sorvane.INI" && why="belongs to another user (uid 65534)" ;;
+        esac
+        before=$(grep -c "^notify" "$work/notes.out")
+        start
+        wait_for 10 received "03 00 00 00 00" || fail "$case: the program did not connect"
+        wait_for 5 sh -c "[ \$(grep -c '^notify' '$work/notes.out') -gt $before ]" ||
+            fail "$case: no notice"
+        xdotool mousemove --window "$icon" 10 10 click 1
+        sleep 0.5
+        xdotool mousemove --window "$icon" 10 10 click 1
+        wait_for 5 sh -c "[ \$(grep -c '03 5c 04 00 00' '$work/switch.out') -ge 2 ]" ||
+            fail "$case: no All reports"
+        sleep 1
+        [ ! -e "$HOOKS_OUT" ] || fail "$case: a hook ran"
+        [ "$(grep -c "^notify" "$work/notes.out")" -eq $((before + 1)) ] ||
+            fail "$case: notices: $(cat "$work/notes.out")"
+        notice=$(grep "^notify" "$work/notes.out" | tail -1)
+        [[ $notice == *"the commands in $work/sorvane.INI are ignored: "*"$why"* ]] ||
+            fail "$case: $notice"
+        kill -TERM "$sorvane_pid"
+        exit_code "$sorvane_pid" || fail "$case: sorvane did not end"
+        : >"$work/switch.out"
+    done
+    chmod 700 "$work"
+    ;;
 wayland-portal)
     # The hotkeys are bound through the portal, not grabbed, and a press switches after the
     # hotkey's wait.
@@ -143,6 +283,12 @@ switch-command)
     rc=$?
     [ $rc -eq 0 ] || fail "switch all: exit code $rc"
     wait_for 5 received "03 5c 04 00 00" || fail "no all report: $(cat "$work/switch.out")"
+    for target in pc3:30 pc4:40; do
+        switch_command "${target%:*}" --now
+        rc=$?
+        [ $rc -eq 0 ] || fail "switch ${target%:*}: exit code $rc"
+        wait_for 5 received "03 5c ${target#*:} 00 00" || fail "no ${target%:*} report: $(cat "$work/switch.out")"
+    done
     note "wrong arguments: usage, exit code 2, nothing sent"
     for args in "" "sideways" "kvm audio"; do
         # shellcheck disable=SC2086
@@ -158,7 +304,7 @@ switch-command)
     env -u DISPLAY "$sorvane" --version >"$work/cmd.out" 2>&1 && grep -qx "sorvane [0-9.]*" "$work/cmd.out" ||
         fail "--version: $(cat "$work/cmd.out")"
     sleep 0.5
-    [ "$(grep -c . "$work/switch.out")" -eq 3 ] || fail "reports: $(cat "$work/switch.out")"
+    [ "$(grep -c . "$work/switch.out")" -eq 5 ] || fail "reports: $(cat "$work/switch.out")"
     ;;
 switch-failures)
     note "no switch"

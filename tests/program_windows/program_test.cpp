@@ -2,6 +2,8 @@
 // Sorvane under Wine, as other programs and the user meet it.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -287,6 +289,46 @@ TEST(Program, ACommandLineAnswersOnTheCallersHandlesBesideARunningCopy) {
     EXPECT_TRUE(IsWindowVisible(sorvane.mainWindow())) << "--settings showed the window";
     chooseExitFromTheTrayMenu(sorvane);
     EXPECT_EQ(sorvane.waitForExit(), 0);
+}
+
+// Gives Everyone the right to add files to `folder`, as a shared portable folder does.
+void letEveryoneWrite(const std::wstring& folder) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    ASSERT_TRUE(CreateWellKnownSid(WinWorldSid, nullptr, sid, &size));
+    PACL old = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_EQ(GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                    nullptr, nullptr, &old, nullptr, &descriptor),
+              ERROR_SUCCESS);
+    EXPLICIT_ACCESSW access{};
+    access.grfAccessPermissions = FILE_GENERIC_WRITE | FILE_ADD_FILE | FILE_DELETE_CHILD;
+    access.grfAccessMode = GRANT_ACCESS;
+    access.Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access.Trustee.ptstrName = reinterpret_cast<LPWSTR>(sid);
+    PACL changed = nullptr;
+    ASSERT_EQ(SetEntriesInAclW(1, &access, old, &changed), ERROR_SUCCESS);
+    std::wstring name = folder;
+    ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, changed, nullptr),
+              ERROR_SUCCESS);
+    LocalFree(changed);
+    LocalFree(descriptor);
+}
+
+// `status` names the hooks of the copy's settings file and whether they will run: not once
+// the folder lets Everyone write, as in a shared portable folder.
+TEST(Program, StatusTellsWhetherTheHooksWillRun) {
+    SorvaneProcess copy("[HotKey]\r\nKey0=1\r\n[Hooks]\r\nOnSwitch=echo switched\r\n");
+    CommandOutput result = runProgram(L"status", 10000, copy.exe());
+    EXPECT_NE(result.out.find("Hooks:\n  OnSwitch: echo switched (will run)\n  OnLine: not set\n"),
+              std::string::npos)
+        << result.out;
+    letEveryoneWrite(copy.folder());
+    result = runProgram(L"status", 10000, copy.exe());
+    EXPECT_NE(result.out.find("  OnSwitch: echo switched (will not run: its folder "),
+              std::string::npos)
+        << result.out;
 }
 
 // Task Manager and the list of programs started at log-in show the file's description.

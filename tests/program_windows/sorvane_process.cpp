@@ -111,7 +111,7 @@ private:
 
 }  // namespace
 
-CommandOutput runProgram(const std::wstring& arguments, DWORD ms) {
+CommandOutput runProgram(const std::wstring& arguments, DWORD ms, const std::wstring& exe) {
     PipeReader out;
     PipeReader err;
     STARTUPINFOW startup{};
@@ -120,7 +120,6 @@ CommandOutput runProgram(const std::wstring& arguments, DWORD ms) {
     startup.hStdInput = nullptr;
     startup.hStdOutput = out.writeEnd();
     startup.hStdError = err.writeEnd();
-    const std::wstring exe = programPath();
     std::wstring commandLine = L"\"" + exe + L"\" " + arguments;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,

@@ -39,6 +39,8 @@ public:
 
     std::string iniPath() const;
     HANDLE process() const { return process_.hProcess; }
+    const std::wstring& folder() const { return folder_; }
+    const std::wstring& exe() const { return exe_; }
 
 private:
     std::wstring folder_;
@@ -53,7 +55,9 @@ struct CommandOutput {
     std::string out;
     std::string err;
 };
-CommandOutput runProgram(const std::wstring& arguments, DWORD ms = 10000);
+// `exe` is the program under test unless another copy is given.
+CommandOutput runProgram(const std::wstring& arguments, DWORD ms = 10000,
+                         const std::wstring& exe = programPath());
 
 // The "Really Close??" box on screen, or null after `ms`.
 HWND waitForQuestion(DWORD ms = 5000);

@@ -42,14 +42,16 @@ start_xvfb() {
 
 # The switch, played by fake_switch (its arguments after the first are passed on): every
 # report the program writes to it is a line of $work/switch.out. Sets switch_root, the
-# fixture tree the program is pointed at with SORVANE_TEST_SYS_ROOT and SORVANE_TEST_DEV_ROOT.
+# fixture tree the program is pointed at with SORVANE_TEST_SYS_ROOT and SORVANE_TEST_DEV_ROOT,
+# and switch_pid.
 #   start_switch <fake_switch> [ARGS...]
 start_switch() {
     local fake=$1
     shift
     rm -f "$work/switch.ready"  # a switch started before left its own
     "$fake" "$work/switch.ready" "$@" >"$work/switch.out" 2>"$work/switch.log" &
-    pids+=("$!")
+    switch_pid=$!
+    pids+=("$switch_pid")
     wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
     switch_root=$(cat "$work/switch.ready")
 }

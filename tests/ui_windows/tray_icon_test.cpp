@@ -232,19 +232,21 @@ TEST_F(TrayIconTest, WithTheOlderCallbacksTheReleaseIsTheClick) {
     EXPECT_EQ(events.count("TrayIcon1Click"), 1);
 }
 
-TEST_F(TrayIconTest, TheMenuHoldsSettingAndExit) {
+TEST_F(TrayIconTest, TheMenuHoldsSettingStartAtLoginAndExit) {
     auto view = makeView();
     HWND w = view->window().handle();
     HMENU menu = view->tray().menu();
-    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
     wchar_t text[32] = {};
     GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
     EXPECT_EQ(std::wstring(text), L"Setting");
     GetMenuStringW(menu, 1, text, 32, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(text), L"Start at login");
+    GetMenuStringW(menu, 2, text, 32, MF_BYPOSITION);
     EXPECT_EQ(std::wstring(text), L"Exit");
 
     SendMessageW(w, WM_COMMAND, GetMenuItemID(menu, 0), 0);
-    SendMessageW(w, WM_COMMAND, GetMenuItemID(menu, 1), 0);
+    SendMessageW(w, WM_COMMAND, GetMenuItemID(menu, 2), 0);
     EXPECT_EQ(events.count("Setting1Click"), 1);
     EXPECT_EQ(events.count("exit1Click"), 1);
 }
@@ -320,6 +322,57 @@ TEST_F(TrayIconTest, AMenuLeftWithEscGivesTheFocusBackToTheIcon) {
     EXPECT_EQ(events.count("exit1Click") + events.count("Setting1Click"), 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].message, static_cast<DWORD>(NIM_SETFOCUS));
+}
+
+// "Start at login" writes and removes the Run value the installer's choice writes (here in a
+// key of the test's own), and shows a change made elsewhere the next time the menu opens.
+TEST_F(TrayIconTest, StartAtLoginWritesTheRunValueAndFollowsItsChanges) {
+    const std::wstring key = L"Software\\SorvaneTest\\Run";
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    const StartAtLogin place(key);
+    auto view = makeView();
+    view->tray().setStartAtLogin(place);
+    HWND w = view->window().handle();
+    HMENU menu = view->tray().menu();
+    const auto ticked = [&] {
+        // The state is shown as the menu opens; Esc closes it again.
+        MenuKeys keys({VK_ESCAPE});
+        shellSends(w, WM_CONTEXTMENU, POINT{100, 100});
+        keys.join();
+        dispatchPosted();
+        return (GetMenuState(menu, Win32TrayIcon::kStartAtLoginCommand, MF_BYCOMMAND) &
+                MF_CHECKED) != 0;
+    };
+    const auto runValue = [&] {
+        wchar_t text[MAX_PATH * 2] = {};
+        DWORD size = sizeof text;
+        if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"Sorvane", RRF_RT_REG_SZ, nullptr, text,
+                         &size) != ERROR_SUCCESS) {
+            return std::wstring();
+        }
+        return std::wstring(text);
+    };
+    EXPECT_FALSE(ticked());
+
+    SendMessageW(w, WM_COMMAND, Win32TrayIcon::kStartAtLoginCommand, 0);
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    EXPECT_EQ(runValue(), L"\"" + std::wstring(self) + L"\"");
+    EXPECT_TRUE(ticked());
+
+    SendMessageW(w, WM_COMMAND, Win32TrayIcon::kStartAtLoginCommand, 0);
+    EXPECT_EQ(runValue(), L"");
+    EXPECT_FALSE(ticked());
+
+    // The installer writes it meanwhile.
+    const std::wstring installed = L"\"C:\\Programs\\Sorvane\\sorvane.exe\"";
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Sorvane", REG_SZ, installed.c_str(),
+                              static_cast<DWORD>((installed.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+    EXPECT_TRUE(ticked());
+    SendMessageW(w, WM_COMMAND, Win32TrayIcon::kStartAtLoginCommand, 0);
+    EXPECT_EQ(runValue(), L"");
+    RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/control_actions.h"
 #include "ui/linux/digit_box.h"
 #include "ui/linux/main_window.h"
+#include "ui/linux/start_at_login.h"
 #include "ui/linux/tray_icon.h"
 #include "ui/window_layout.h"
 
@@ -31,7 +32,11 @@ QString fromNarrow(const std::string& text) {
 
 }  // namespace
 
-QtView::QtView() : tray_(std::make_unique<QtTrayIcon>()) {
+QtView::QtView()
+    : tray_(std::make_unique<QtTrayIcon>()),
+      startAtLogin_(std::make_unique<StartAtLoginItem>(
+          tray_->menu(), &tray_->exitItem(),
+          QCoreApplication::applicationDirPath() + QStringLiteral("/sorvane-autostart"))) {
     connectTray();
 }
 

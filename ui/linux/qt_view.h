@@ -26,6 +26,7 @@ namespace sorvane {
 
 class QtMainWindow;
 class QtTrayIcon;
+class StartAtLoginItem;
 
 class QtView final : public IView {
 public:
@@ -74,6 +75,7 @@ private:
     std::map<Control, int> pendingIndices_;
     std::map<Control, bool> pendingEnabled_;
     std::unique_ptr<QtTrayIcon> tray_;
+    std::unique_ptr<StartAtLoginItem> startAtLogin_;
     IViewEvents* form_ = nullptr;
     std::vector<std::string> log_;
     bool quitRequested_ = false;

@@ -39,6 +39,7 @@ Win32TrayIcon::Win32TrayIcon(HWND owner, UINT callbackMessage, int dpi, ShellNot
     icons_[kOffLine] = loadSmallIcon(SORVANE_ICON_OFFLINE, size);
     menu_ = CreatePopupMenu();
     AppendMenuW(menu_, MF_STRING, kSettingCommand, L"Setting");
+    AppendMenuW(menu_, MF_STRING, kStartAtLoginCommand, L"Start at login");
     AppendMenuW(menu_, MF_STRING, kExitCommand, L"Exit");
     add();
 }
@@ -109,6 +110,9 @@ void Win32TrayIcon::showNotice(const std::string& text) {
 }
 
 void Win32TrayIcon::openMenu(POINT at) {
+    // The user, or the installer, may have changed it since the menu was last open.
+    CheckMenuItem(menu_, kStartAtLoginCommand,
+                  MF_BYCOMMAND | (startAtLogin_.enabled() ? MF_CHECKED : MF_UNCHECKED));
     // Without this the menu stays open when the user clicks elsewhere.
     SetForegroundWindow(owner_);
     const UINT command = static_cast<UINT>(
@@ -164,6 +168,10 @@ bool Win32TrayIcon::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             if (onSetting_) {
                 onSetting_();
             }
+            return true;
+        }
+        if (command == kStartAtLoginCommand) {
+            startAtLogin_.setEnabled(!startAtLogin_.enabled());
             return true;
         }
         if (command == kExitCommand) {

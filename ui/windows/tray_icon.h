@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The icon in the notification area: two images of the same glyph (on line in full colour, off
 // line greyed), the tooltip "Sorvane", a click or a selection from the keyboard (a double click
-// counts once), and the menu "Setting" / "Exit" opened where the right button is released, or
-// at the icon from the keyboard. It comes back by itself when Explorer restarts.
+// counts once), and the menu "Setting" / "Start at login" / "Exit" opened where the right
+// button is released, or at the icon from the keyboard. It comes back by itself when Explorer
+// restarts.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "ui/click_gate.h"
+#include "ui/windows/start_at_login.h"
 
 namespace sorvane {
 
@@ -31,6 +33,7 @@ public:
 
     static constexpr UINT kSettingCommand = 200;
     static constexpr UINT kExitCommand = 201;
+    static constexpr UINT kStartAtLoginCommand = 202;
 
     // 0 on line, 1 off line; another value is ignored. The shell is not called when the image
     // stays the same.
@@ -55,6 +58,8 @@ public:
     bool handleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     HMENU menu() const { return menu_; }
+    // Where "Start at login" keeps its setting (the user's Run key unless a test says).
+    void setStartAtLogin(StartAtLogin place) { startAtLogin_ = std::move(place); }
 
 private:
     NOTIFYICONDATAW data(UINT flags) const;
@@ -68,6 +73,7 @@ private:
     ShellNotify shell_;
     HICON icons_[2] = {nullptr, nullptr};
     HMENU menu_ = nullptr;
+    StartAtLogin startAtLogin_;
     int image_ = 1;
     std::wstring toolTip_ = L"Sorvane";
     ClickGate clickGate_;
