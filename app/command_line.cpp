@@ -16,6 +16,58 @@ constexpr TargetName kTargetNames[] = {
     {"pc3", kTargetPc3}, {"pc4", kTargetPc4},
 };
 
+// An argument as the error message shows it: a terminal would act on control characters
+// (escape sequences that recolour, move the cursor or retitle the window), so those, C1
+// controls and bytes that are not UTF-8 are shown as \xNN; other text, accents included,
+// as it is.
+std::string shown(const std::string& argument) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    const auto escape = [&](unsigned char byte) {
+        out += "\\x";
+        out += hex[byte >> 4];
+        out += hex[byte & 0x0F];
+    };
+    std::size_t i = 0;
+    while (i < argument.size()) {
+        const auto byte = static_cast<unsigned char>(argument[i]);
+        if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+            escape(byte);
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            out += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        // The length of a well-formed UTF-8 sequence starting here, or 0.
+        std::size_t length = byte >= 0xC2 && byte <= 0xDF   ? 2
+                             : byte >= 0xE0 && byte <= 0xEF ? 3
+                             : byte >= 0xF0 && byte <= 0xF4 ? 4
+                                                            : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= argument.size() ||
+                (static_cast<unsigned char>(argument[i + k]) & 0xC0) != 0x80) {
+                length = 0;
+            }
+        }
+        const bool c1Control =
+            length == 2 && byte == 0xC2 && static_cast<unsigned char>(argument[i + 1]) < 0xA0;
+        if (length == 0 || c1Control) {
+            const std::size_t count = length == 0 ? 1 : length;
+            for (std::size_t k = 0; k < count; ++k) {
+                escape(static_cast<unsigned char>(argument[i + k]));
+            }
+            i += count;
+            continue;
+        }
+        out.append(argument, i, length);
+        i += length;
+    }
+    return out;
+}
+
 CommandLine usageError(std::string error) {
     CommandLine line;
     line.kind = CommandKind::UsageError;
@@ -49,7 +101,7 @@ CommandLine parseSwitch(const std::vector<std::string>& arguments) {
             }
         }
         if (!known) {
-            return usageError("switch: unknown argument \"" + argument +
+            return usageError("switch: unknown argument \"" + shown(argument) +
                               "\"; use kvm, audio, all, pc3 or pc4.");
         }
     }
@@ -97,7 +149,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         line.kind = CommandKind::Version;
         return line;
     }
-    return usageError("unknown argument \"" + first + "\".");
+    return usageError("unknown argument \"" + shown(first) + "\".");
 }
 
 std::string usageText() {

@@ -74,6 +74,9 @@ int printStatus(const StatusFacts& facts, IHidAccess& hid, std::ostream& out) {
         out << "Udev rule: "
             << (facts.accessRule ? "installed, " + *facts.accessRule : "not installed") << '\n';
     }
+    if (!facts.keysService.empty()) {
+        out << "Keys service: " << facts.keysService << '\n';
+    }
     out << "Settings: " << facts.settingsPath << '\n';
     out << "  " << facts.settingsValues << '\n';
     if (!facts.hooks.empty()) {

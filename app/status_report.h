@@ -23,6 +23,8 @@ struct StatusFacts {
     // system that needs no such rule.
     std::optional<std::string> accessRule;
     bool accessRuleNeeded = false;
+    // Whether the keys service (sorvane-keys) runs, in a line; nothing where there is none.
+    std::string keysService;
 };
 
 // Prints the report. Returns 0 when the switch is there and this user can open it, else 1.

@@ -26,6 +26,7 @@ void TUSBHIDForm::LoadAndRegisterHotkeys() {
     int digits[kHotkeyCount] = {};
     {
         IniFile settings(s_.settingsPath);
+        ReportSettingsRead(settings);
         for (std::size_t i = 0; i < kHotkeyCount; ++i) {
             digits[i] = settings.ReadInteger(kHotKeySection, kHotkeyBindings[i].iniKey,
                                              kHotkeyBindings[i].defaultDigit);
@@ -60,9 +61,24 @@ void TUSBHIDForm::PC1HotKeyBoxChange(Control sender) {
     for (const HotkeyBinding& binding : kHotkeyBindings) {
         settings.WriteInteger(kHotKeySection, binding.iniKey, s_.view.itemIndex(binding.box));
     }
-    ReportSettingsWrite(settings.UpdateFile());
+    if (ReportSettingsRead(settings)) {
+        ReportSettingsWrite(settings.UpdateFile());
+    }
     UnregisterHotkeys();
     RegisterFromBoxes();
+}
+
+bool TUSBHIDForm::ReportSettingsRead(const IniFile& settings) {
+    if (settings.ReadFailure().empty()) {
+        return true;
+    }
+    if (!settingsReadReported_) {
+        settingsReadReported_ = true;
+        s_.notices.notice("Sorvane cannot read its settings file " + s_.settingsPath + ": " +
+                          settings.ReadFailure() +
+                          ". It uses Ctrl+Alt+1, 2 and 3 and leaves the file as it is.");
+    }
+    return false;
 }
 
 void TUSBHIDForm::ReportSettingsWrite(const IniWriteResult& written) {
@@ -148,6 +164,9 @@ void TUSBHIDForm::ShowHotkeyStatus() {
     }
     hotkeyStatus_ = toolTip;
     ShowToolTip();
+    if (hotkeyStatusChanged_) {
+        hotkeyStatusChanged_();
+    }
 }
 
 void TUSBHIDForm::ShowTypingCollision(std::size_t binding, const std::string& combination,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,14 @@ public:
     bool terminateRequested() const { return terminateRequested_; }
     // The three hotkeys and whether each works, one line each, as the tooltip shows them.
     const std::string& HotkeyStatusText() const { return hotkeyStatus_; }
+    // The virtual key each hotkey asked for at its last registration, and whether it holds it.
+    unsigned HotkeyVirtualKey(std::size_t binding) const { return hotkeyKeys_[binding]; }
+    bool HotkeyHeld(std::size_t binding) const { return hotkeyResults_[binding].ok; }
+    // Runs after every change of the hotkeys' state: a registration, or the system's later
+    // answer.
+    void onHotkeyStatusChange(std::function<void()> changed) {
+        hotkeyStatusChanged_ = std::move(changed);
+    }
 
     // Device search and connection.
     void FingHIDTimerTimer();
@@ -176,6 +185,9 @@ private:
     void RegisterFromBoxes();
     void RegisterHotkeys(const unsigned (&virtualKeys)[kHotkeyCount]);
     void ShowHotkeyStatus();
+    // Tells the user once when the settings file is there but could not be read; false then,
+    // and the file is not to be written.
+    bool ReportSettingsRead(const IniFile& settings);
     // Tells the user once when the settings file could not be written.
     void ReportSettingsWrite(const IniWriteResult& written);
     // What the user is told about the switch, in the tooltip's first line.
@@ -196,7 +208,9 @@ private:
     // Combinations already reported as taken, so that each is reported once.
     std::vector<unsigned> reportedTakenKeys_;
     bool settingsWriteReported_ = false;  // until a write works again
+    bool settingsReadReported_ = false;
     std::string hotkeyStatus_;
+    std::function<void()> hotkeyStatusChanged_;
     SwitchStatus switchStatus_ = SwitchStatus::NotFound;
     std::string devicePathShown_;  // the switch's node, for the user, once found
     std::string toolTip_;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The settings file as the user or another program may have left it. Whatever it holds,
 // reading the hotkeys must not fault, and storing one hotkey must read back, before and
-// after the file is written and opened again, without changing the other two.
+// after the file is written and opened again, without changing the other two. A file that
+// cannot be read (UTF-16 that is not valid, say) must not be written at all.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -42,6 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Keys before{};
     {
         sorvane::IniFile ini(path);
+        if (!ini.ReadFailure().empty()) {
+            ini.WriteInteger("HotKey", "Key1", stored);
+            require(!ini.UpdateFile().ok, "a file that could not be read was written");
+            std::ifstream in(path, std::ios::binary);
+            const std::string kept((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            require(kept == std::string(reinterpret_cast<const char*>(data), size),
+                    "a file that could not be read was changed");
+            return 0;
+        }
         before = readKeys(ini);
         ini.WriteInteger("HotKey", "Key1", stored);
         const Keys now = readKeys(ini);

@@ -71,6 +71,7 @@ write("hid_device_path", "node-name", "hidraw12")
 write("ini_file", "hotkeys", "[HotKey]\nKey0=1\nKey1=2\nKey2=3\n")
 write("ini_file", "crlf-bom", b"\xef\xbb\xbf[HotKey]\r\nKey0 = 4 \r\n\r\n[Other]\r\nKey1=9\r\n")
 write("ini_file", "odd-lines", "; comment\n[hotkey]\nKEY2=-1\nKey0\n=7\n[HotKey\nKey1=99999999999")
+write("ini_file", "utf16", "\ufeff[HotKey]\r\nKey0=4\r\n".encode("utf-16-le"))
 
 for name, text in [("plain", "3"), ("blanks", "  -12 \t"), ("plus", "+255"),
                    ("limit", "2147483647"), ("overflow", "-2147483649"), ("hex", "0x5c")]:

@@ -2,24 +2,22 @@
 #include "hotkeys/ini_file.h"
 
 #include "base/decimal_integer.h"
-#include "hotkeys/narrow_path.h"
+#include "base/utf_text.h"
+#include "hotkeys/settings_file_io.h"
 
 #include <cctype>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
+#include <string_view>
 
 namespace sorvane {
 
 namespace {
 
-// A settings file is a few lines; anything bigger than this is not ours and is read as empty.
-constexpr std::uintmax_t kMaxFileSize = 1024 * 1024;
 // Written back as it was read: dropping it would make whatever follows it (even a second
 // mark) the start of the file, and the file would read differently the next time.
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr const char* kUtf16BigEndianMark = "\xFE\xFF";
 
 std::string trim(const std::string& text) {
     std::size_t begin = 0;
@@ -75,37 +73,56 @@ bool keyValue(const std::string& line, std::string& key, std::string& value) {
     return true;
 }
 
-// What went wrong in the last call that set errno; a stream that failed without saying why
-// reads as an input/output error.
-std::error_code lastError() {
-    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
-IniWriteResult failure(const std::error_code& error) {
-    // Some systems end their messages with a full stop or a line end; the user reads the
-    // reason inside a sentence.
-    std::string reason = error.message();
-    while (!reason.empty() &&
-           (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back())))) {
-        reason.pop_back();
+// UTF-16 text (without its mark) as UTF-8; false when it is cut or holds a lone surrogate.
+bool utf8FromUtf16(std::string_view bytes, bool bigEndian, std::string& text) {
+    if (bytes.size() % 2 != 0) {
+        return false;
     }
-    return {false, reason};
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const char16_t unit = unitAt(i);
+        if (isHighSurrogate(unit)) {
+            if (i + 2 >= bytes.size() || !isLowSurrogate(unitAt(i + 2))) {
+                return false;
+            }
+            appendUtf8(text, codePointFromSurrogates(unit, unitAt(i + 2)));
+            i += 2;
+        } else if (isLowSurrogate(unit)) {
+            return false;
+        } else {
+            appendUtf8(text, unit);
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-    std::error_code error;
-    const std::filesystem::path file = pathFromNarrow(path_);
-    if (!std::filesystem::is_regular_file(file, error) ||
-        std::filesystem::file_size(file, error) > kMaxFileSize || error) {
+    SettingsFileRead read = readSettingsFile(path_);
+    if (read.status == SettingsFileRead::Status::Failed) {
+        readFailure_ = std::move(read.reason);
         return;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content = std::move(read.content);
     if (content.compare(0, 3, kByteOrderMark) == 0) {
         content.erase(0, 3);
-        byteOrderMark_ = true;
+        encoding_ = Encoding::Utf8WithMark;
+    } else if (content.compare(0, 2, kUtf16LittleEndianMark) == 0 ||
+               content.compare(0, 2, kUtf16BigEndianMark) == 0) {
+        // What Windows editors save as "Unicode": read as its text, written back the same.
+        const bool bigEndian = content[0] == '\xFE';
+        std::string text;
+        if (!utf8FromUtf16(std::string_view(content).substr(2), bigEndian, text)) {
+            readFailure_ = "it is not valid UTF-16 text";
+            return;
+        }
+        content = std::move(text);
+        encoding_ = bigEndian ? Encoding::Utf16BigEndian : Encoding::Utf16LittleEndian;
     }
     // The first line end decides; a file with none gets the system's own.
     const std::size_t firstNewline = content.find('\n');
@@ -208,47 +225,58 @@ IniWriteResult IniFile::UpdateFile() {
     if (!dirty_) {
         return {};
     }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path target = pathFromNarrow(path_);
-    if (target.has_parent_path()) {
-        fs::create_directories(target.parent_path(), error);
-        if (error) {
-            return failure(error);
+    // A file that is there but could not be read is the user's, and what it holds is unknown:
+    // writing only what this copy knows would lose the rest.
+    if (!readFailure_.empty()) {
+        return writeFailure(readFailure_);
+    }
+    std::string text;
+    for (const std::string& line : lines_) {
+        text += line;
+        text += newline_;
+    }
+    std::string content;
+    switch (encoding_) {
+        case Encoding::Utf8:
+            content = std::move(text);
+            break;
+        case Encoding::Utf8WithMark:
+            content = kByteOrderMark + text;
+            break;
+        case Encoding::Utf16LittleEndian:
+        case Encoding::Utf16BigEndian: {
+            // The lines came from valid UTF-16 and the keys written are ASCII.
+            const std::optional<std::u16string> units = utf8ToUtf16(text, text.size());
+            if (!units) {
+                return writeFailure("a line is not valid text");
+            }
+            const bool bigEndian = encoding_ == Encoding::Utf16BigEndian;
+            content = bigEndian ? kUtf16BigEndianMark : kUtf16LittleEndianMark;
+            for (const char16_t unit : *units) {
+                const char high = static_cast<char>(unit >> 8);
+                const char low = static_cast<char>(unit & 0xFF);
+                content += bigEndian ? high : low;
+                content += bigEndian ? low : high;
+            }
+            break;
         }
     }
-    // Written beside the file and then renamed over it, so that the file is either the old
-    // one or the new one, never a part of either.
-    const fs::path temporary = pathFromNarrow(path_ + ".new");
-    {
-        errno = 0;
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return failure(lastError());
-        }
-        if (byteOrderMark_) {
-            out << kByteOrderMark;
-        }
-        for (const std::string& line : lines_) {
-            out << line << newline_;
-        }
-        errno = 0;
-        out.flush();
-        if (!out) {
-            const std::error_code writing = lastError();
-            out.close();
-            fs::remove(temporary, error);
-            return failure(writing);
-        }
+    IniWriteResult written = replaceSettingsFile(path_, content);
+    if (written) {
+        dirty_ = false;
     }
-    fs::rename(temporary, target, error);
-    if (error) {
-        const std::error_code renaming = error;
-        fs::remove(temporary, error);
-        return failure(renaming);
+    return written;
+}
+
+IniWriteResult writeFailure(const std::string& system) {
+    // Some systems end their messages with a full stop or a line end; the user reads the
+    // reason inside a sentence.
+    std::string reason = system;
+    while (!reason.empty() &&
+           (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back())))) {
+        reason.pop_back();
     }
-    dirty_ = false;
-    return {};
+    return {false, reason};
 }
 
 }  // namespace sorvane

@@ -10,6 +10,8 @@
 #                             and the time from plugging the switch in to its echo request
 #   tools/bench.sh desktop    start-up, memory, idle wake-ups and click to wire on Xvfb with
 #                             trayer, against a minimal Qt tray program and a bare Xlib client
+#   tools/bench.sh keys       the keys service in the USB lab: key press to report, idle
+#                             wake-ups and memory
 #
 # Needs root (a private mount namespace puts the fixture trees on /sys and /dev) and is run
 # under nice, as every long run on a shared machine; all programs compared share that.
@@ -20,7 +22,7 @@ cd "$(dirname "$0")/.."
 ./tools/deps.sh bench
 
 parts=("$@")
-[ ${#parts[@]} -gt 0 ] || parts=(search lab desktop)
+[ ${#parts[@]} -gt 0 ] || parts=(search lab desktop keys)
 nice=(nice -n "${SORVANE_BENCH_NICE:-10}")
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo --preserve-env)
@@ -28,7 +30,7 @@ sudo=()
 "${nice[@]}" cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
 "${nice[@]}" cmake --build build-bench -j 2 --target sorvane bench_search bench_desktop \
-    bench_minimal_qt_tray bench_minimal_xlib_tray bench_arrival
+    bench_minimal_qt_tray bench_minimal_xlib_tray bench_arrival sorvane-keys bench_keys_lab
 
 printf '\n=== Machine\n'
 echo "date:  $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -62,8 +64,19 @@ for part in "${parts[@]}"; do
                 build-bench/bench/bench_minimal_qt_tray build-bench/bench/bench_minimal_xlib_tray \
                 ${SORVANE_BENCH_ARGS:-}
             ;;
+        keys)
+            printf '\n=== Keys service: USB lab, real kernel, a uinput keyboard\n'
+            lab=${SORVANE_USBLAB:-../shared/usblab}
+            if [ ! -x "$lab/run-lab.sh" ]; then
+                echo "skipped: no USB lab at $lab"
+                continue
+            fi
+            "${nice[@]}" "$lab/run-lab.sh" --input --no-responder --timeout 300 \
+                build-bench/bench/bench_keys_lab build-bench/keys/linux/sorvane-keys \
+                -- /payload/sorvane-keys 40 60
+            ;;
         *)
-            echo "unknown part: $part (search, lab or desktop)" >&2
+            echo "unknown part: $part (search, lab, desktop or keys)" >&2
             exit 2
             ;;
     esac

@@ -10,14 +10,17 @@
 # - base is the bottom: it includes nothing of the other folders;
 # - app is the top: only app includes app, and nothing but app and the form itself includes
 #   the form, so every other folder is a leaf that knows nothing of either;
+# - keys (the keys service, a program of its own) is a top beside app: only keys includes
+#   keys, and it includes neither app nor the form;
 # - platform code (<part>/linux, <part>/windows) includes only its own part and base, apart
-#   from the entry points (app/<platform>/main.cpp), which wire everything together; platform
+#   from the entry points (app/<platform>/main.cpp, keys/<platform>/main.cpp), which wire
+#   everything together; platform
 #   code may also include base's code of its own platform (base/<platform>).
 # Usage: check-layout.sh [SOURCE_ROOT]
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-core_parts=(base app device hotkeys ui form)
+core_parts=(base app device hotkeys ui form keys)
 platforms=(linux windows)
 problems=()
 edges=""
@@ -83,6 +86,9 @@ for part in "${core_parts[@]}"; do
             if [ "$folder" = form ] && [ "$part" != form ] && [ "$part" != app ]; then
                 problems+=("$file: only the form and app may include the form")
             fi
+            if [ "$folder" = keys ] && [ "$part" != keys ]; then
+                problems+=("$file: only keys may include keys")
+            fi
             [ "$folder" = "$part" ] || edges+="$part $folder"$'\n'
         done < <(included_folders "$file")
         while IFS= read -r header; do
@@ -99,7 +105,8 @@ for part in "${core_parts[@]}"; do
     for platform in "${platforms[@]}"; do
         [ -d "$part/$platform" ] || continue
         while IFS= read -r file; do
-            [ "$(basename "$file")" = main.cpp ] && [ "$part" = app ] && continue
+            [ "$(basename "$file")" = main.cpp ] && { [ "$part" = app ] || [ "$part" = keys ]; } &&
+                continue
             while IFS= read -r folder; do
                 [ -n "$folder" ] || continue
                 case $folder in

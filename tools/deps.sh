@@ -16,6 +16,8 @@ build_packages=(
     libxcb1-dev libxcb-keysyms1-dev libx11-dev libx11-xcb-dev libxtst-dev
     # the hidraw monitor (libudev1 comes with it)
     libudev-dev
+    # the keys service's keyboards (libevdev2 comes with it), and sd-bus for logind
+    libevdev-dev libsystemd-dev
     fonts-dejavu-core
 )
 test_packages=(
@@ -42,6 +44,8 @@ test_packages=(
     # real desktop sessions: Xfce (session manager, window manager, panel with its
     # notification area, notification daemon) and xsm with iceauth
     xfce4-session xfwm4 xfce4-panel xfce4-notifyd x11-session-utils x11-xserver-utils
+    # an X11 screen locker that does not tell logind it locks, for the keys service's test
+    i3lock
     # the Wayland lab's desktop roots
     debootstrap
 )

@@ -3,9 +3,13 @@
 // only draws the controls and forwards what the user does to the form's handlers.
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 
 namespace sorvane {
+
+inline constexpr std::size_t kMaxLogEntries = 10000;
 
 // The controls the form reads or changes, named as on the window.
 enum class Control {
@@ -57,7 +61,9 @@ public:
     virtual void showMainWindow() = 0;
     virtual void hideMainWindow() = 0;
 
-    // The diagnostic log: a list of entries, each narrow text exactly as formatted.
+    // The diagnostic log: a list of entries, each narrow text exactly as formatted. It keeps
+    // the newest kMaxLogEntries, dropping the oldest: a switch that keeps sending would
+    // otherwise grow it without end while Sorvane sits in the tray for months.
     virtual void clearLog() = 0;
     virtual void appendLog(const std::string& entry) = 0;
 

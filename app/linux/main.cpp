@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/form_end.h"
 #include "app/guarded_run.h"
 #include "app/linux/close_requests.h"
 #include "app/linux/desktop_notices.h"
@@ -19,6 +20,8 @@
 #include "app/linux/display_check.h"
 #include "app/linux/hid_roots.h"
 #include "app/linux/hidraw_events.h"
+#include "app/linux/keyboard_grab_watch.h"
+#include "app/linux/keys_service_link.h"
 #include "app/linux/log_categories.h"
 #include "app/linux/named_lock.h"
 #include "app/linux/no_tray_notice.h"
@@ -31,6 +34,7 @@
 #include "app/status_report.h"
 #include "device/linux/hidraw_access.h"
 #include "form/main.h"
+#include "hotkeys/keys_service_report.h"
 #include "hotkeys/linux/desktop_hotkey_services.h"
 #include "hotkeys/linux/hook_launcher.h"
 #include "hotkeys/linux/settings_location.h"
@@ -61,8 +65,14 @@ int runStatus(IHidAccess& hid) {
     const std::string via = waylandSession() ? "through the desktop portal's global shortcuts"
                                              : "through X11 key grabs";
     const std::string settingsPath = linuxSettingsPath();
-    if (const std::optional<std::string> running = askRunningCopy(kHotkeyStateRequest)) {
-        facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(*running);
+    const RunningCopyReply running = askRunningCopy(kHotkeyStateRequest);
+    if (running.kind == RunningCopyReply::Kind::Answered) {
+        facts.hotkeys = "  (the running copy, " + via + ")\n" + indented(running.text);
+    } else if (running.kind == RunningCopyReply::Kind::NoAnswer) {
+        facts.hotkeys =
+            "  (a copy of Sorvane runs but did not answer; its tray icon's tooltip tells which "
+            "work. The settings ask for these, " +
+            via + ")\n" + hotkeyLinesFromSettings(settingsPath, "");
     } else {
         facts.hotkeys =
             "  (Sorvane is not running, so none is registered; it would ask for "
@@ -75,12 +85,35 @@ int runStatus(IHidAccess& hid) {
     facts.hooks = hookStatusLines(readHookSettings(settingsPath, launcher));
     facts.accessRuleNeeded = true;
     facts.accessRule = installedUdevRule();
+    facts.keysService = keysServiceState();
     return printStatus(facts, hid, std::cout);
 }
 
+// The keys service knows a session by its logind id; outside such a session there is
+// nothing to tell it.
+// While another X11 client holds the keyboard (a screen locker that does not tell logind), no
+// hotkey reaches Sorvane, so none is said to be held.
+void tellKeysService(const TUSBHIDForm& form, KeysServiceLink& service, bool keyboardTaken) {
+    const QByteArray session = qgetenv("XDG_SESSION_ID");
+    if (session.isEmpty()) {
+        return;
+    }
+    SessionReport report;
+    for (std::size_t i = 0; i < kHotkeyCount; ++i) {
+        const unsigned key = form.HotkeyVirtualKey(i);
+        if (key >= 0x30 && key <= 0x39) {
+            report.digits[i] = static_cast<int>(key - 0x30);
+            report.held[i] = form.HotkeyHeld(i) && !keyboardTaken;
+        }
+    }
+    service.tell(sessionReportMessage(session.toStdString(), report));
+}
+
 // Everything between the application's creation and the end of its loop. Returns when the
-// loop has ended; the form and the services go before the application.
-void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
+// loop has ended; the form and the services go before the application. `guardOff` is what
+// the user is told when the single-copy guard is off; empty when it is held.
+void runApplication(QApplication& app, NamedLock& locks, bool showSettings,
+                    const std::string& guardOff) {
     QtView view;
     QtTimer timer;
     QtUiHandover handover;
@@ -94,10 +127,27 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
 
     HotkeyServices hotkeys = makeDesktopHotkeyServices(app, QDBusConnection::sessionBus(),
                                                        [&form](int id) { form->WMHotKey(id); });
+    // The form ends here, after everything below that reaches it (close requests, device
+    // events, the socket of later starts) and before the services above, however this
+    // function is left. A reader waiting for the UI thread is let go first.
+    const FormEnd formEnd(form, [&handover] { handover.shutDown(); });
     form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
                                                       *hotkeys.hotkeys, *hotkeys.keys, locks,
                                                       notices, linuxSettingsPath(), &hookLauncher});
     view.attachEvents(*form);
+    // Where the keys service runs, it is told which hotkeys this session's Sorvane holds, so
+    // that it leaves those to Sorvane while the session is unlocked.
+    KeysServiceLink keysService;
+    std::unique_ptr<KeyboardGrabWatch> grabWatch;
+    const auto tell = [&form, &keysService, &grabWatch] {
+        tellKeysService(*form, keysService, grabWatch && grabWatch->grabbed());
+    };
+    if (!waylandSession()) {
+        grabWatch =
+            std::make_unique<KeyboardGrabWatch>(qEnvironmentVariable("DISPLAY").toStdString(), tell,
+                                                [&keysService] { return keysService.connected(); });
+    }
+    form->onHotkeyStatusChange(tell);
     timer.setOnTick([&form] { form->FingHIDTimerTimer(); });
     if (hotkeys.eventFilter) {
         app.installNativeEventFilter(hotkeys.eventFilter.get());
@@ -124,6 +174,9 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
         return "unknown request\n";
     });
 
+    if (!guardOff.empty()) {
+        notices.notice(guardOff);
+    }
     form->FormCreate();
     if (!form->terminateRequested() && showSettings) {
         form->Setting1Click();
@@ -136,12 +189,6 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings) {
     if (!form->terminateRequested()) {
         QApplication::exec();
     }
-    // Nothing may reach the form from here on: no more close requests, and a reader waiting
-    // for the UI thread is let go before the form ends it.
-    closeRequests.reset();
-    deviceEvents.reset();
-    handover.shutDown();
-    form.reset();
 }
 
 }  // namespace
@@ -180,9 +227,15 @@ int main(int argc, char** argv) {
 
     // Another copy runs: it shows its settings window, and this one gives way.
     NamedLock locks;
-    if (!acquireProcessGuard(locks)) {
+    const ProcessGuard guard = acquireProcessGuard(locks);
+    if (guard == ProcessGuard::HeldElsewhere) {
         askRunningCopy(kShowSettingsRequest);
         return 0;
+    }
+    std::string guardOff;
+    if (guard == ProcessGuard::Off) {
+        // Said once the notices can be given, which also print it on standard error.
+        guardOff = processGuardOffNotice(locks.unavailableReason());
     }
 
     // Hotkeys and key releases need X11; on a Wayland desktop that means XWayland, not the
@@ -195,7 +248,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("sorvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.sorvane.Sorvane"));
     // An error that escapes is shown, and the exit status says the program failed.
-    return runGuarded([&] { runApplication(app, locks, command.showSettings); },
+    return runGuarded([&] { runApplication(app, locks, command.showSettings, guardOff); },
                       [](const std::string& text) {
                           QMessageBox::critical(nullptr, QStringLiteral("Sorvane"),
                                                 QString::fromUtf8(text.c_str()));

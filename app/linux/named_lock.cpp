@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace sorvane {
@@ -37,13 +38,15 @@ NamedLock::~NamedLock() {
 }
 
 LockResult NamedLock::tryLock(const std::string& name) {
+    unavailableReason_.clear();
     if (!acceptableName(name)) {
+        unavailableReason_ = "the lock's name \"" + name + "\" is not a file name";
         return LockResult::Unavailable;
     }
     if (held_.contains(name)) {
         return LockResult::Acquired;
     }
-    const int folder = openLockFolder(env_);
+    const int folder = openLockFolder(env_, &unavailableReason_);
     if (folder < 0) {
         return LockResult::Unavailable;
     }
@@ -52,14 +55,21 @@ LockResult NamedLock::tryLock(const std::string& name) {
     const std::string file = name + ".lock";
     const int fd =
         ::openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    const int opened = errno;
     ::close(folder);
     if (fd < 0) {
+        unavailableReason_ =
+            "the lock file " + file + " cannot be opened: " + std::strerror(opened);
         return LockResult::Unavailable;
     }
     const int error = takeLock(fd);
     if (error != 0) {
         ::close(fd);
-        return error == EWOULDBLOCK ? LockResult::HeldElsewhere : LockResult::Unavailable;
+        if (error == EWOULDBLOCK) {
+            return LockResult::HeldElsewhere;
+        }
+        unavailableReason_ = "the lock file " + file + " cannot be locked: " + std::strerror(error);
+        return LockResult::Unavailable;
     }
     held_.emplace(name, fd);
     return LockResult::Acquired;

@@ -18,7 +18,7 @@ namespace sorvane {
 // local user could take such a name first.
 class NamedLock : public IInstanceLock {
 public:
-    NamedLock();  // reads $XDG_RUNTIME_DIR, $TMPDIR and the user id of this process
+    NamedLock();  // reads $XDG_RUNTIME_DIR, $XDG_CACHE_HOME, $HOME, the user id and host name
     explicit NamedLock(LockEnvironment env);
     ~NamedLock() override;  // releases every lock this object holds
     NamedLock(const NamedLock&) = delete;
@@ -28,6 +28,8 @@ public:
     // together exactly one wins. A name this object already holds gives Acquired again.
     // Names that are empty, contain '/' or start with '.' are refused (Unavailable).
     LockResult tryLock(const std::string& name) override;
+    // Why the last tryLock gave Unavailable, for the user; empty after any other answer.
+    const std::string& unavailableReason() const { return unavailableReason_; }
 
     // The running copy keeps its window hidden whatever happens, so there is nothing to bring
     // forward: the later copy simply gives way. Does nothing.
@@ -36,6 +38,7 @@ public:
 private:
     LockEnvironment env_;
     std::map<std::string, int> held_;  // name -> descriptor that holds its lock
+    std::string unavailableReason_;
 };
 
 }  // namespace sorvane

@@ -5,11 +5,15 @@
 // replace or connect to it, and each side checks the other's user id as well. A socket left by
 // a copy that crashed answers no one, and the next copy to hold the guard replaces it.
 //
-// A request is one line; the answer is whatever text the running copy sends before it closes.
+// A request is one line; the answer is one or more lines, ended when the running copy closes.
+// The running copy serves requests on its event loop without ever waiting for a client: a
+// client that is slow, or sends nothing, is cut off a second after it connected and holds
+// the user interface up not at all.
 #pragma once
 
 #include <functional>
-#include <optional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "app/linux/lock_folder.h"
@@ -34,18 +38,37 @@ public:
 
     bool listening() const { return fd_ >= 0; }
 
+    // At most this many clients are served at once; more are turned away at once.
+    static constexpr std::size_t kMaxConnections = 8;
+    // How long a client has, from its connection, to send its request.
+    static constexpr int kDeadlineMs = 1000;
+
 private:
-    void serveOne();
+    struct Connection;
+    void acceptAll();
+    void readFrom(int client);
+    void drop(int client);
 
     Answer answer_;
     int folder_ = -1;
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
-// Sends one request to the running copy and returns its answer, or nothing when no copy of
-// this user answers (none runs, or it is too old to listen).
-std::optional<std::string> askRunningCopy(
-    const std::string& request, const LockEnvironment& env = LockEnvironment::fromProcess());
+struct RunningCopyReply {
+    enum class Kind {
+        NoCopy,    // nobody listens: no copy of this user runs (or one too old to listen)
+        NoAnswer,  // a copy listens but gave no whole answer in time
+        Answered,
+    };
+    Kind kind = Kind::NoCopy;
+    std::string text;  // the whole answer, when Answered
+};
+
+// Sends one request to the running copy and waits, at most two seconds in all, for its whole
+// answer.
+RunningCopyReply askRunningCopy(const std::string& request,
+                                const LockEnvironment& env = LockEnvironment::fromProcess());
 
 }  // namespace sorvane

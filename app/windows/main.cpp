@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/form_end.h"
 #include "app/guarded_run.h"
 #include "app/process_guard.h"
 #include "app/run_command.h"
@@ -31,6 +32,7 @@
 #include "app/windows/win32_timer.h"
 #include "app/windows/win32_ui_handover.h"
 #include "base/diagnostics.h"
+#include "base/windows/system_libraries.h"
 #include "base/windows/wide_text.h"
 #include "device/windows/win32_hid_access.h"
 #include "form/main.h"
@@ -99,20 +101,13 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
         }
     });
 
-    // The form ends before the services it uses, also when an error escapes from here: the
-    // form is declared before them (their callbacks reach it), so it is ended by hand.
-    struct FormEnd {
-        Win32View& view;
-        Win32UiHandover& handover;
-        std::unique_ptr<TUSBHIDForm>& form;
-        ~FormEnd() {
-            // Nothing may reach the form from here on: a reader waiting for the UI thread is
-            // let go before the form ends it.
-            view.detachEvents();
-            handover.shutDown();
-            form.reset();
-        }
-    } formEnd{view, handover, form};
+    // The form ends here, after everything below that reaches it and before the services
+    // above, however this function is left. Nothing may reach it from then on: a reader
+    // waiting for the UI thread is let go first.
+    const FormEnd formEnd(form, [&view, &handover] {
+        view.detachEvents();
+        handover.shutDown();
+    });
 
     const auto endSession = [&form] { form->EndSession(); };
     view.window().addMessageHandler(
@@ -161,6 +156,18 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
             return discard || message.hwnd != mainWindow;
         });
     }
+}
+
+// Asks the copy that holds the guard to show its settings. A copy started a moment before
+// may hold the guard but not have made its window yet: it is given a few seconds.
+bool reachRunningCopy() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (askRunningCopyToShowSettings(kCaption)) {
+            return true;
+        }
+        Sleep(100);
+    }
+    return false;
 }
 
 // The arguments after the program's name, as UTF-8: read from the wide command line, as the
@@ -227,6 +234,10 @@ void toDebugOutput(std::string_view area, Severity severity, std::string_view te
 
 int main() {
     using namespace sorvane;
+    // Before anything loads a DLL: the program imports only DLLs that the loader takes from
+    // the system (the known DLLs, and the common controls through the manifest's
+    // side-by-side assembly), and loads the others (HID, SetupAPI) from its folder by hand.
+    restrictDllSearchToSystemFolder();
     setDiagnosticsSink(toDebugOutput);
     const CommandLine command = parseCommandLine(commandArguments());
     if (command.kind != CommandKind::RunTray) {
@@ -239,12 +250,23 @@ int main() {
         return guarded == 0 ? code : guarded;
     }
     // An error that escapes is shown, and the exit status says the program failed.
-    return runGuarded(
+    int exitCode = kExitOk;
+    const int guarded = runGuarded(
         [&] {
             // Another copy runs: it shows its settings window, and this one gives way.
             NamedMutexLock locks;
-            if (!acquireProcessGuard(locks)) {
-                askRunningCopyToShowSettings(kCaption);
+            if (acquireProcessGuard(locks) == ProcessGuard::HeldElsewhere) {
+                if (!reachRunningCopy()) {
+                    // Another program squats the guard's name, or a copy hangs: ending
+                    // without a word would look like a start that did nothing.
+                    Win32MessageBox().showError(
+                        std::string("Another copy of Sorvane seems to run, but it does not "
+                                    "answer: the single-copy guard \"") +
+                        kProcessGuardName +
+                        "\" is held, and no Sorvane window was found. If Sorvane is not "
+                        "running, another program holds that name.");
+                    exitCode = kExitFailure;
+                }
                 return;
             }
             INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
@@ -252,4 +274,5 @@ int main() {
             runApplication(locks, command.showSettings);
         },
         [](const std::string& text) { Win32MessageBox().showError(text); });
+    return guarded != kExitOk ? guarded : exitCode;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/diagnostics.h"
+#include "device/windows/hid_library.h"
 #include "device/windows/hid_sdk.h"
 #include "device/windows/win32_hid_device.h"
 #include "device/windows/win32_hid_device_set.h"
@@ -60,7 +61,7 @@ Win32HidAccess::~Win32HidAccess() = default;
 
 HidGuid Win32HidAccess::hidGuid() {
     GUID guid{};
-    HidD_GetHidGuid(&guid);
+    hidLibrary().GetHidGuid(&guid);
     HidGuid out;
     out.data1 = guid.Data1;
     out.data2 = guid.Data2;
@@ -71,7 +72,7 @@ HidGuid Win32HidAccess::hidGuid() {
 
 std::unique_ptr<IHidDeviceSet> Win32HidAccess::presentInterfaces() {
     GUID guid{};
-    HidD_GetHidGuid(&guid);
+    hidLibrary().GetHidGuid(&guid);
     return Win32HidDeviceSet::present(guid);
 }
 
@@ -113,7 +114,7 @@ bool Win32HidAccess::attributes(HidHandle handle, HidAttributes& out) {
     }
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;
-    if (!HidD_GetAttributes(device->file(), &attributes)) {
+    if (!hidLibrary().GetAttributes(device->file(), &attributes)) {
         return false;
     }
     out.vendorId = attributes.VendorID;
@@ -123,11 +124,11 @@ bool Win32HidAccess::attributes(HidHandle handle, HidAttributes& out) {
 }
 
 bool Win32HidAccess::manufacturerString(HidHandle handle, std::u16string& out) {
-    return deviceString(handles_.find(handle).get(), HidD_GetManufacturerString, out);
+    return deviceString(handles_.find(handle).get(), hidLibrary().GetManufacturerString, out);
 }
 
 bool Win32HidAccess::productString(HidHandle handle, std::u16string& out) {
-    return deviceString(handles_.find(handle).get(), HidD_GetProductString, out);
+    return deviceString(handles_.find(handle).get(), hidLibrary().GetProductString, out);
 }
 
 bool Win32HidAccess::write(HidHandle handle, const std::uint8_t* report, std::size_t length,

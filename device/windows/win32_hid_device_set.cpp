@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "device/windows/hid_library.h"
+
 namespace sorvane {
 
 // The records' size fields are what the system checks them by: 28 and 5 bytes on 32-bit
@@ -12,8 +14,8 @@ static_assert(sizeof(SP_DEVICE_INTERFACE_DATA) == (sizeof(void*) == 4 ? 28 : 32)
 static_assert(sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A) == (sizeof(void*) == 4 ? 5 : 8));
 
 std::unique_ptr<Win32HidDeviceSet> Win32HidDeviceSet::present(const GUID& hidGuid) {
-    const HDEVINFO set =
-        SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    const HDEVINFO set = hidLibrary().GetClassDevs(&hidGuid, nullptr, nullptr,
+                                                   DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
@@ -24,14 +26,14 @@ Win32HidDeviceSet::Win32HidDeviceSet(HDEVINFO set, const GUID& hidGuid)
     : set_(set), guid_(hidGuid) {}
 
 Win32HidDeviceSet::~Win32HidDeviceSet() {
-    SetupDiDestroyDeviceInfoList(set_);
+    hidLibrary().DestroyDeviceInfoList(set_);
 }
 
 bool Win32HidDeviceSet::interfaceAt(std::size_t index, SP_DEVICE_INTERFACE_DATA& data) {
     data = {};
     data.cbSize = sizeof(SP_DEVICE_INTERFACE_DATA);
-    return SetupDiEnumDeviceInterfaces(set_, nullptr, &guid_, static_cast<DWORD>(index), &data) !=
-           FALSE;
+    return hidLibrary().EnumDeviceInterfaces(set_, nullptr, &guid_, static_cast<DWORD>(index),
+                                             &data) != FALSE;
 }
 
 EnumResult Win32HidDeviceSet::enumInterface(std::size_t index) {
@@ -49,7 +51,7 @@ bool Win32HidDeviceSet::interfaceDetail(std::size_t index, std::string& devicePa
     }
     // First the size the record needs, then the record in a buffer of exactly that size.
     DWORD required = 0;
-    SetupDiGetDeviceInterfaceDetailA(set_, &data, nullptr, 0, &required, nullptr);
+    hidLibrary().GetDeviceInterfaceDetail(set_, &data, nullptr, 0, &required, nullptr);
     constexpr DWORD kPathOffset = offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath);
     if (required <= kPathOffset) {
         return false;
@@ -58,7 +60,7 @@ bool Win32HidDeviceSet::interfaceDetail(std::size_t index, std::string& devicePa
     std::vector<DWORD> storage((required + sizeof(DWORD) - 1) / sizeof(DWORD));
     auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(storage.data());
     detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
-    if (!SetupDiGetDeviceInterfaceDetailA(set_, &data, detail, required, nullptr, nullptr)) {
+    if (!hidLibrary().GetDeviceInterfaceDetail(set_, &data, detail, required, nullptr, nullptr)) {
         return false;
     }
     const char* path = detail->DevicePath;

@@ -34,6 +34,10 @@ declare -A expected=(
     ["$prefix/share/metainfo/$app_id.metainfo.xml"]=644
     ["$prefix/share/man/man1/sorvane.1.gz"]=644
     ["$prefix/share/man/man1/sorvane-autostart.1.gz"]=644
+    ["$prefix/sbin/sorvane-keys"]=755
+    ["$prefix/share/man/man8/sorvane-keys.8.gz"]=644
+    ["$prefix/lib/systemd/system/sorvane-keys.service"]=644
+    ["$prefix/lib/sysusers.d/sorvane-keys.conf"]=644
     ["$prefix/share/doc/sorvane/copyright"]=644
     ["$prefix/share/doc/sorvane/changelog.gz"]=644
     ["$prefix/share/doc/sorvane/README.md"]=644
@@ -88,8 +92,10 @@ gzipped() {
 gzipped "$source_dir/man/sorvane.1.in" "$prefix/share/man/man1/sorvane.1.gz"
 gzipped "$source_dir/man/sorvane-autostart.1.in" "$prefix/share/man/man1/sorvane-autostart.1.gz"
 gzipped "$source_dir/debian/changelog" "$prefix/share/doc/sorvane/changelog.gz"
+gzipped "$source_dir/man/sorvane-keys.8.in" "$prefix/share/man/man8/sorvane-keys.8.gz"
 same "$source_dir/70-sorvane.rules" "$rules_dir/70-sorvane.rules"
 same "$source_dir/sorvane-autostart" "$prefix/bin/sorvane-autostart"
+same "$source_dir/sorvane-keys.sysusers" "$prefix/lib/sysusers.d/sorvane-keys.conf"
 
 # Each PNG is a PNG of its size: the signature, then width and height from the IHDR chunk.
 for size in "${icon_sizes[@]}"; do

@@ -51,6 +51,15 @@ TEST(CommandLineTest, WrongArgumentsSayWhat) {
         {{"switch", "KVM"}, "switch: unknown argument \"KVM\"; use kvm, audio, all, pc3 or pc4."},
         {{"switch", "pc5"}, "switch: unknown argument \"pc5\"; use kvm, audio, all, pc3 or pc4."},
         {{"switch", "kvm", "pc4"}, "switch takes one of kvm, audio, all, pc3 or pc4, not two."},
+        // What a terminal would act on is shown, not sent: escape sequences, C1 controls,
+        // bytes that are not UTF-8; accented text stays as it is.
+        {{"switch", "\x1b]0;owned\x07\x1b[2J"},
+         "switch: unknown argument \"\\x1b]0;owned\\x07\\x1b[2J\"; use kvm, audio, all, pc3 or "
+         "pc4."},
+        {{"a\xc2\x9b"
+          "31m\x9b\xff\\n\t"},
+         "unknown argument \"a\\xc2\\x9b31m\\x9b\\xff\\x5cn\\x09\"."},
+        {{"caf\xc3\xa9"}, "unknown argument \"caf\xc3\xa9\"."},
         {{"--now"}, "unknown argument \"--now\"."},
         {{"--version", "x"}, "unknown argument \"--version\"."},
         {{"kvm"}, "unknown argument \"kvm\"."},

@@ -71,11 +71,14 @@ mode_t permissions(const std::string& path) {
 
 class NamedLockTest : public ::testing::Test {
 protected:
-    // XDG_RUNTIME_DIR unset and TMPDIR in the scratch folder: the lock folder is the fallback.
-    LockEnvironment fallbackEnv() const { return {std::nullopt, scratch_.path(), ::getuid()}; }
-    std::string fallbackFolder() const {
-        return scratch_ / ("sorvane-" + std::to_string(::getuid()));
+    // XDG_RUNTIME_DIR unset and XDG_CACHE_HOME in the scratch folder: the lock folder is the
+    // fallback there.
+    LockEnvironment env(std::optional<std::string> runtime) const {
+        return {std::move(runtime), cacheFolder(), std::nullopt, ::getuid(), "testhost"};
     }
+    LockEnvironment fallbackEnv() const { return env(std::nullopt); }
+    std::string cacheFolder() const { return scratch_ / "cache"; }
+    std::string fallbackFolder() const { return cacheFolder() + "/sorvane-testhost"; }
 
     // Another process takes the lock and holds it until it is killed.
     ChildProcess holdInChild(const LockEnvironment& env, const std::string& name) {
@@ -197,13 +200,13 @@ TEST_F(NamedLockTest, NamesThatCouldLeaveTheFolderAreRefused) {
 TEST_F(NamedLockTest, UsesAPrivateRuntimeFolder) {
     const std::string runtime = scratch_ / "runtime";
     ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
-    NamedLock lock({runtime, scratch_.path(), ::getuid()});
+    NamedLock lock(env(runtime));
     ASSERT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
     EXPECT_TRUE(fs::is_regular_file(runtime + "/Sorvane.lock"));
     EXPECT_FALSE(fs::exists(fallbackFolder()));
 }
 
-TEST_F(NamedLockTest, WithoutAUsableRuntimeFolderCreatesAPrivateOneUnderTmp) {
+TEST_F(NamedLockTest, WithoutAUsableRuntimeFolderCreatesAPrivateOneInTheCacheFolder) {
     const std::string shared = scratch_ / "shared";
     const std::string file = scratch_ / "file";
     const std::string foreign = scratch_ / "foreign";
@@ -233,11 +236,12 @@ TEST_F(NamedLockTest, WithoutAUsableRuntimeFolderCreatesAPrivateOneUnderTmp) {
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(fallbackFolder());
-        NamedLock lock({c.runtime, scratch_.path(), ::getuid()});
+        fs::remove_all(cacheFolder());
+        NamedLock lock(env(c.runtime));
         ASSERT_EQ(lock.tryLock("Sorvane"), LockResult::Acquired);
         EXPECT_TRUE(fs::is_regular_file(fallbackFolder() + "/Sorvane.lock"));
         EXPECT_EQ(permissions(fallbackFolder()), 0700u);
+        EXPECT_EQ(permissions(cacheFolder()), 0700u) << "a cache folder made is private";
     }
 }
 
@@ -245,28 +249,31 @@ TEST_F(NamedLockTest, AnUnsafeFallbackFolderIsNotUsed) {
     const std::string folder = fallbackFolder();
     const std::string elsewhere = scratch_ / "elsewhere";
     ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(cacheFolder().c_str(), 0700), 0);
 
     struct Case {
         const char* what;
         std::function<void()> make;
         bool needsRoot;
+        const char* reason;  // how the user is told, after the folder's path
     };
     const std::vector<Case> cases = {
         {"a symlink to a private folder",
-         [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0); }, false},
-        {"a file", [&] { std::ofstream(folder) << "x"; }, false},
+         [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), folder.c_str()), 0); }, false,
+         " is a symbolic link"},
+        {"a file", [&] { std::ofstream(folder) << "x"; }, false, " is not a folder"},
         {"open to others",
          [&] {
              ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
              ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
          },
-         false},
+         false, " is open to other users"},
         {"owned by another user",
          [&] {
              ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
              ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
          },
-         true},
+         true, " belongs to another user"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -277,17 +284,19 @@ TEST_F(NamedLockTest, AnUnsafeFallbackFolderIsNotUsed) {
         c.make();
         NamedLock lock(fallbackEnv());
         EXPECT_EQ(lock.tryLock("Sorvane"), LockResult::Unavailable);
+        EXPECT_EQ(lock.unavailableReason(),
+                  "$XDG_RUNTIME_DIR is not set, and " + folder + c.reason);
         EXPECT_TRUE(fs::is_empty(elsewhere)) << "followed the symlink";
     }
     fs::remove_all(folder);
 }
 
 TEST_F(NamedLockTest, NoFolderOrNoFileGivesUnavailable) {
-    // The temporary folder is a file, so nothing can be made under it.
-    const std::string tmpFile = scratch_ / "tmp-is-a-file";
-    std::ofstream(tmpFile) << "x";
-    EXPECT_EQ(NamedLock({std::nullopt, tmpFile, ::getuid()}).tryLock("Sorvane"),
-              LockResult::Unavailable);
+    // The cache folder is a file, so nothing can be made under it.
+    std::ofstream(cacheFolder()) << "x";
+    EXPECT_EQ(NamedLock(fallbackEnv()).tryLock("Sorvane"), LockResult::Unavailable);
+    fs::remove(cacheFolder());
+    ASSERT_EQ(::mkdir(cacheFolder().c_str(), 0700), 0);
 
     // The lock file's name is taken by a folder.
     ASSERT_EQ(::mkdir(fallbackFolder().c_str(), 0700), 0);
@@ -295,22 +304,27 @@ TEST_F(NamedLockTest, NoFolderOrNoFileGivesUnavailable) {
     EXPECT_EQ(NamedLock(fallbackEnv()).tryLock("Sorvane"), LockResult::Unavailable);
 }
 
-TEST(LockFolderTest, FallbackIsPerUserUnderTheTemporaryFolder) {
+TEST(LockFolderTest, TheFallbackIsInTheUsersOwnCacheFolder) {
     struct Case {
-        std::optional<std::string> tmp;
+        std::optional<std::string> cacheHome;
+        std::optional<std::string> home;
         const char* expected;
     };
     const Case cases[] = {
-        {std::nullopt, "/tmp/sorvane-1000"},
-        {std::string(), "/tmp/sorvane-1000"},
-        {std::string("relative"), "/tmp/sorvane-1000"},
-        {std::string("/var/tmp/"), "/var/tmp/sorvane-1000"},
-        {std::string("/"), "/sorvane-1000"},
+        {std::string("/c/"), std::string("/h"), "/c/sorvane-host"},
+        {std::nullopt, std::string("/h/"), "/h/.cache/sorvane-host"},
+        {std::string("relative"), std::string("/h"), "/h/.cache/sorvane-host"},
+        {std::string(), std::nullopt, ""},
+        {std::nullopt, std::string("relative"), ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fallbackLockFolder({std::nullopt, c.tmp, 1000}), c.expected)
-            << "TMPDIR=" << c.tmp.value_or("(unset)");
+        EXPECT_EQ(fallbackLockFolder({std::nullopt, c.cacheHome, c.home, 1000, "host"}), c.expected)
+            << "XDG_CACHE_HOME=" << c.cacheHome.value_or("(unset)")
+            << " HOME=" << c.home.value_or("(unset)");
     }
+    std::string why;
+    EXPECT_EQ(openLockFolder({std::nullopt, std::nullopt, std::nullopt, 1000, "host"}, &why), -1);
+    EXPECT_EQ(why, "$XDG_RUNTIME_DIR is not set, and neither $XDG_CACHE_HOME nor $HOME is set");
 }
 
 }  // namespace

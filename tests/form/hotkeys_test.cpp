@@ -190,37 +190,55 @@ TEST_F(HotkeysTest, AChangeKeepsTheRestOfTheFile) {
 }
 
 TEST_F(HotkeysTest, AnUnwritableFileLosesTheChangeButTheHotkeysStillChange) {
-    // A folder where the file should be cannot be written, by root either.
-    std::filesystem::create_directories(settingsPath);
+    namespace fs = std::filesystem;
+    // A read-only file is the user's "leave it alone", which holds for root too.
+    const std::string before = "[HotKey]\nKey0=1\n";
+    writeSettings(before);
+    fs::permissions(settingsPath, fs::perms::owner_read | fs::perms::group_read);
     form().LoadAndRegisterHotkeys();
     pick(Control::KVMHotKeyBox, 4);
-    EXPECT_TRUE(std::filesystem::is_directory(settingsPath));
+    EXPECT_EQ(readSettings(), before);
     EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x32, 0x33}));
-    EXPECT_FALSE(std::filesystem::exists(settingsPath + ".new"));
-    // The user hears of it, with the file and the system's reason.
-    const std::string start = "Sorvane cannot save its settings to " + settingsPath + ": ";
-    const std::string end = ". The hotkeys picked work until Sorvane ends.";
+    // The user hears of it, with the file and the reason.
     ASSERT_EQ(notices.notices.size(), 1U);
-    const std::string& said = notices.notices[0];
-    ASSERT_EQ(said.rfind(start, 0), 0U) << said;
-    ASSERT_GT(said.size(), start.size() + end.size()) << "no reason given: " << said;
-    EXPECT_EQ(said.substr(said.size() - end.size()), end) << said;
+    EXPECT_EQ(notices.notices[0], "Sorvane cannot save its settings to " + settingsPath +
+                                      ": the file is read-only. The hotkeys picked work until "
+                                      "Sorvane ends.");
 
     // Once: the next pick fails the same way and says nothing more.
     pick(Control::PC1HotKeyBox, 5);
     EXPECT_EQ(notices.notices.size(), 1U);
 
     // A write that works ends the failure; a later one that fails again is told again.
-    std::filesystem::remove(settingsPath);
+    fs::permissions(settingsPath, fs::perms::owner_write, fs::perm_options::add);
     pick(Control::PC2HotKeyBox, 6);
-    EXPECT_EQ(readSettings(), "[HotKey]" kNewFileLineEnd "Key0=4" kNewFileLineEnd
-                              "Key1=5" kNewFileLineEnd "Key2=6" kNewFileLineEnd);
+    EXPECT_EQ(readSettings(), "[HotKey]\nKey0=4\nKey1=5\nKey2=6\n");
     EXPECT_EQ(notices.notices.size(), 1U);
-    std::filesystem::remove(settingsPath);
-    std::filesystem::create_directories(settingsPath);
+    fs::permissions(settingsPath, fs::perms::owner_write, fs::perm_options::remove);
     pick(Control::KVMHotKeyBox, 7);
     ASSERT_EQ(notices.notices.size(), 2U);
-    EXPECT_EQ(notices.notices[1].rfind(start, 0), 0U) << notices.notices[1];
+    EXPECT_EQ(notices.notices[1].rfind("Sorvane cannot save its settings to ", 0), 0U)
+        << notices.notices[1];
+    fs::permissions(settingsPath, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Something at the settings path that cannot be read is kept as it is: the defaults hold for
+// this run, nothing is written over it, and the user is told once.
+TEST_F(HotkeysTest, ASettingsFileThatCannotBeReadIsLeftAsItIs) {
+    // A folder in the file's place cannot be read as a file, by root either.
+    std::filesystem::create_directories(settingsPath);
+    form().LoadAndRegisterHotkeys();
+    EXPECT_EQ(keys3(), (std::vector<unsigned>{0x31, 0x32, 0x33}));
+    ASSERT_EQ(notices.notices.size(), 1U);
+    EXPECT_EQ(notices.notices[0], "Sorvane cannot read its settings file " + settingsPath +
+                                      ": it is not a regular file. It uses Ctrl+Alt+1, 2 and 3 "
+                                      "and leaves the file as it is.");
+    pick(Control::KVMHotKeyBox, 4);
+    pick(Control::PC1HotKeyBox, 5);
+    EXPECT_EQ(keys3(), (std::vector<unsigned>{0x34, 0x35, 0x33}));
+    EXPECT_TRUE(std::filesystem::is_directory(settingsPath));
+    EXPECT_TRUE(std::filesystem::is_empty(settingsPath));
+    EXPECT_EQ(notices.notices.size(), 1U) << notices.notices.back();
 }
 
 TEST_F(HotkeysTest, TheTrayTellsWhichHotkeysWorkAndATakenOneIsReportedOnce) {

@@ -30,12 +30,13 @@ TEST_F(StartupExitTest, StartUpLeavesTheWindowHiddenTheTrayOffLineAndTheSearchRu
 }
 
 TEST_F(StartupExitTest, TheGuardsLetOneCopyRun) {
-    EXPECT_TRUE(acquireProcessGuard(locks));
+    EXPECT_EQ(acquireProcessGuard(locks), ProcessGuard::Held);
     EXPECT_EQ(locks.tried.back(), "Zemrik-Sorvane");
     locks.unavailable = true;
-    EXPECT_TRUE(acquireProcessGuard(locks)) << "no lock at all does not stop the program";
+    EXPECT_EQ(acquireProcessGuard(locks), ProcessGuard::Off)
+        << "no lock at all does not stop the program, and is not taken as held";
     locks.heldElsewhere.insert("Zemrik-Sorvane");
-    EXPECT_FALSE(acquireProcessGuard(locks));
+    EXPECT_EQ(acquireProcessGuard(locks), ProcessGuard::HeldElsewhere);
 
     // Another program holds the title: this copy gives way without starting anything.
     locks.heldElsewhere = {"Sorvane"};

@@ -46,6 +46,14 @@ expect_failure leaf-knows-the-form "only the form and app may include the form" 
     "device/reader.cpp: form/main.h"
 expect_failure form-reaches-up-to-app "only app may include app" \
     "form/main.h: app/command_line.h"
+expect_failure leaf-knows-the-keys-service "only keys may include keys" \
+    "hotkeys/bindings.h: keys/key_combos.h"
+expect_failure keys-service-reaches-the-form "only the form and app may include the form" \
+    "keys/key_combos.cpp: form/main.h"
+expect_failure keys-service-reaches-app "only app may include app" \
+    "keys/hotkey_digits.cpp: app/run_command.h"
+expect_failure keys-platform-reaches-another-part "platform code of keys includes device/linux" \
+    "keys/linux/keys_service.cpp: device/linux/hidraw_access.h"
 expect_failure base-reaches-up "base is the bottom folder" \
     "base/platform_services.h: device/hid_access.h"
 expect_failure core-includes-platform "core code includes platform code" \

@@ -444,7 +444,7 @@ status)
     for line in "^Sorvane [0-9.]*$" "^Session: no graphical session" \
         "^  Ctrl+Alt+1: KVM switch$" "^  Ctrl+Alt+3: all switch$" \
         "^Switch: found at $SORVANE_TEST_DEV_ROOT/hidraw1, interface 1, collection 2$" \
-        "^Access: this user can read and write it$" "^Udev rule: " \
+        "^Access: this user can read and write it$" "^Udev rule: " "^Keys service: " \
         "^Settings: $work/sorvane.INI$" "Key0=1 (default) Key1=2 (default) Key2=3 (default)$"; do
         grep -q "$line" "$work/cmd.out" || fail "status lacks \"$line\": $(cat "$work/cmd.out")"
     done
@@ -650,6 +650,113 @@ no-display)
     rc=$?
     [ $rc -ne 0 ] && [ $rc -lt 128 ] || fail "exit code $rc with a display that is not there"
     grep -q "cannot connect" "$work/stderr" || fail "said: $(cat "$work/stderr")"
+    ;;
+planted-lock-folder)
+    # With no runtime folder, another user makes first every name under the temporary
+    # folder that a copy could take for its locks: the single-copy guard still holds, and a
+    # second start still reaches the running copy.
+    [ "$(id -u)" -eq 0 ] || { note "SKIPPED: needs root to act as another user"; exit 0; }
+    other=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    unset XDG_RUNTIME_DIR
+    export TMPDIR=$work/tmp
+    mkdir -m 1777 "$TMPDIR"
+    chmod 711 "$work"
+    planted=$TMPDIR/sorvane-$(id -u)
+    for kind in "a folder of theirs" "a folder open to all" "a link" "a plain file"; do
+        note "$kind at $planted"
+        rm -rf "$planted"
+        case $kind in
+        "a folder of theirs") "${other[@]}" mkdir -m 700 "$planted" ;;
+        "a folder open to all") "${other[@]}" mkdir -m 777 "$planted" ;;
+        "a link") "${other[@]}" ln -s /nonexistent "$planted" ;;
+        "a plain file") "${other[@]}" touch "$planted" ;;
+        esac
+        start
+        timeout 10 "$sorvane" 2>>"$work/stderr"
+        rc=$?
+        [ $rc -ne 124 ] || fail "$kind: a second copy runs beside the first"
+        [ $rc -eq 0 ] || fail "$kind: the second copy ended with $rc"
+        wait_for 5 visible_window '^Sorvane$' || fail "$kind: a second start did not show the window"
+        [ "$(pgrep -c -f "^$sorvane\$")" -eq 1 ] || fail "$kind: $(pgrep -c -f "^$sorvane\$") copies run"
+        env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>&1
+        grep -q "(the running copy, " "$work/cmd.out" || fail "$kind: status: $(cat "$work/cmd.out")"
+        kill -HUP "$sorvane_pid"
+        exit_code "$sorvane_pid" || fail "$kind: did not end"
+        # Qt's own word about the missing runtime folder is all there may be.
+        ! grep -v "^QStandardPaths: XDG_RUNTIME_DIR not set" "$work/stderr" ||
+            fail "$kind: printed the above"
+    done
+    ;;
+guard-off)
+    # No private folder can be had at all: Sorvane starts, and says once why a second start
+    # would run a second copy, on standard error and as a notice.
+    start_private_bus
+    "$fake_notifications" >"$work/notes.out" 2>&1 &
+    pids+=("$!")
+    wait_for 10 grep -q ready "$work/notes.out" || fail "fake_notifications did not start"
+    unset XDG_RUNTIME_DIR
+    export XDG_CACHE_HOME=$work/cache
+    mkdir -m 700 "$XDG_CACHE_HOME"
+    touch "$XDG_CACHE_HOME/sorvane-$(hostname)"
+    start
+    wait_for 10 grep -q "^notify" "$work/notes.out" || fail "no notice: $(cat "$work/stderr")"
+    said="Sorvane cannot make sure that only one copy of it runs: \$XDG_RUNTIME_DIR is not set, and $XDG_CACHE_HOME/sorvane-$(hostname) is not a folder. A second start runs a second copy"
+    grep -qF "$said" "$work/notes.out" || fail "the notice: $(cat "$work/notes.out")"
+    grep -qF "$said" "$work/stderr" || fail "said: $(cat "$work/stderr")"
+    [ "$(grep -v "^QStandardPaths: XDG_RUNTIME_DIR not set" "$work/stderr" | grep -c .)" -eq 1 ] ||
+        fail "printed: $(cat "$work/stderr")"
+    sleep 2
+    [ "$(grep -c "^notify" "$work/notes.out")" -eq 1 ] || fail "notices: $(cat "$work/notes.out")"
+    alive "$sorvane_pid" || fail "Sorvane ended"
+    ;;
+slow-client)
+    # Clients that dribble their request, or send nothing, hold up neither the window nor a
+    # later start.
+    start
+    socket=$XDG_RUNTIME_DIR/Zemrik-Sorvane.socket
+    python3 -c 'import socket, sys, time
+held = []
+for _ in range(20):
+    s = socket.socket(socket.AF_UNIX)
+    s.connect(sys.argv[1])
+    held.append(s)
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+try:
+    for c in b"hotkey-state" * 4:
+        s.send(bytes([c]))
+        time.sleep(0.45)
+except OSError:
+    pass
+' "$socket" &
+    dribbler=$!
+    pids+=("$dribbler")
+    sleep 1
+    begin=$(date +%s%N)
+    "$sorvane" 2>>"$work/stderr"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the second start ended with $rc"
+    wait_for 3 visible_window '^Sorvane$' || fail "the window did not show while a client dribbled"
+    env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>&1
+    grep -q "^  Ctrl+Alt+2: audio switch$" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
+    wait_for 30 gone "$dribbler" || fail "the dribbling client was never cut off"
+    alive "$sorvane_pid" || fail "the running copy ended"
+    kill -HUP "$sorvane_pid"
+    exit_code "$sorvane_pid" || fail "did not end"
+    note "a copy that takes the connection but never answers"
+    python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1]); s.listen(4)
+held = []
+while True:
+    c, _ = s.accept(); held.append(c)
+' "$socket" &
+    pids+=("$!")
+    wait_for 5 test -S "$socket" || fail "the silent listener did not start"
+    env -u DISPLAY "$sorvane" status >"$work/cmd.out" 2>&1
+    grep -q "a copy of Sorvane runs but did not answer" "$work/cmd.out" ||
+        fail "status: $(cat "$work/cmd.out")"
+    ! grep -q "(the running copy" "$work/cmd.out" || fail "status: $(cat "$work/cmd.out")"
     ;;
 *)
     fail "unknown scenario $scenario"

@@ -3,15 +3,25 @@
 # Runs a test inside the usb lab (a qemu guest with the switch as a real USB device).
 #   run-usblab.sh LAB_DIR PROGRAM [TIMEOUT_S [ARGUMENTS...]]
 #   run-usblab.sh --wine LAB_DIR GUEST_SCRIPT PROBE.exe
+#   run-usblab.sh --input [--file FILE]... LAB_DIR PROGRAM [TIMEOUT_S [ARGUMENTS...]]
 # With --wine the guest runs GUEST_SCRIPT under busybox sh, beside PROBE.exe and the shared
 # guest helpers (usblab_guest_waits.sh), under the lab's Wine (its 32-bit loader for an x86
 # probe).
+# With --input the guest has the kernel's input layer (evdev, uinput) and no responder: the
+# program reads the switch's side itself. Each --file goes along beside the program.
 # Without the lab this is a skip (exit 77), except in CI, where it is a failure.
 wine=
-if [ "$1" = --wine ]; then
-    wine=yes
+input=
+files=
+while :; do
+    case $1 in
+        --wine) wine=yes ;;
+        --input) input="--input --no-responder" ;;
+        --file) files="$files $2"; shift ;;
+        *) break ;;
+    esac
     shift
-fi
+done
 lab=$1
 if [ ! -x "$lab/run-lab.sh" ]; then
     if [ "${CI:-}" = true ]; then
@@ -41,4 +51,5 @@ program=$2
 timeout=${3:-180}
 shift 2
 [ $# -gt 0 ] && shift
-exec "$lab/run-lab.sh" --timeout "$timeout" "$program" -- "$@"
+# shellcheck disable=SC2086 # the options and files are separate words
+exec "$lab/run-lab.sh" $input --timeout "$timeout" "$program" $files -- "$@"

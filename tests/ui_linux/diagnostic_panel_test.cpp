@@ -38,6 +38,23 @@ TEST_F(DiagnosticPanelTest, StartAndStopToggleTheSearchAndTheWriteButton) {
     EXPECT_FALSE(write->isEnabled()) << "only a report from the switch enables Write again";
 }
 
+// A switch that keeps sending fills the log for months in the tray: it keeps the newest
+// entries, in the memo as in the list, and an entry of two lines goes whole.
+TEST_F(DiagnosticPanelTest, TheLogKeepsTheNewestEntries) {
+    auto* memo = widget<QPlainTextEdit>("Memo1");
+    view.appendLog("first\nof two lines");
+    for (std::size_t i = 1; i < kMaxLogEntries + 5; ++i) {
+        view.appendLog("entry " + std::to_string(i));
+    }
+    ASSERT_EQ(view.logEntries().size(), kMaxLogEntries);
+    EXPECT_EQ(view.logEntries().front(), "entry 5");
+    EXPECT_EQ(view.logEntries().back(), "entry " + std::to_string(kMaxLogEntries + 4));
+    EXPECT_EQ(memo->blockCount(), static_cast<int>(kMaxLogEntries));
+    EXPECT_EQ(memo->document()->firstBlock().text(), QStringLiteral("entry 5"));
+    EXPECT_EQ(memo->document()->lastBlock().text(),
+              QString::fromStdString("entry " + std::to_string(kMaxLogEntries + 4)));
+}
+
 TEST_F(DiagnosticPanelTest, GetEchoSendsTheEchoRequest) {
     startUpWithSwitch();
     widget<QAbstractButton>("HIDEcho")->click();
@@ -122,7 +139,8 @@ TEST_F(DiagnosticPanelTest, LogShowsOneLinePerEntryAndKeepsEachEntryExactly) {
     for (const std::string& entry : entries) {
         view.appendLog(entry);
     }
-    EXPECT_EQ(view.logEntries(), entries);
+    EXPECT_EQ(std::vector<std::string>(view.logEntries().begin(), view.logEntries().end()),
+              entries);
     auto* memo = widget<QPlainTextEdit>("Memo1");
     EXPECT_EQ(memo->toPlainText(),
               QStringLiteral("\nfound\n\n\tread  :\t 0x03\nHID\u7684:{4d1e55b2}\n"
@@ -133,18 +151,6 @@ TEST_F(DiagnosticPanelTest, LogShowsOneLinePerEntryAndKeepsEachEntryExactly) {
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     view.appendLog("again");
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("again"));
-}
-
-TEST_F(DiagnosticPanelTest, LogHasNoSizeLimit) {
-    constexpr int kEntries = 20000;
-    for (int i = 0; i < kEntries; ++i) {
-        view.appendLog("entry " + std::to_string(i));
-    }
-    ASSERT_EQ(view.logEntries().size(), static_cast<std::size_t>(kEntries));
-    auto* memo = widget<QPlainTextEdit>("Memo1");
-    EXPECT_EQ(memo->blockCount(), kEntries);
-    EXPECT_EQ(memo->document()->firstBlock().text(), QStringLiteral("entry 0"));
-    EXPECT_EQ(memo->document()->lastBlock().text(), QStringLiteral("entry 19999"));
 }
 
 TEST_F(DiagnosticPanelTest, ControlsReadAndWriteNarrowTextAsUtf8) {

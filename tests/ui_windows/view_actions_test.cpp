@@ -102,6 +102,23 @@ TEST_F(ViewActions, TextsAndEnablingReadBackAsSet) {
     EXPECT_FALSE(IsWindowEnabled(control(Control::HIDWrite)));
 }
 
+// A switch that keeps sending fills the log for months in the tray: it keeps the newest
+// entries, in the memo as in the list, and an entry of two lines goes whole.
+TEST_F(ViewActions, TheLogKeepsTheNewestEntries) {
+    HWND memo = view.window().memo();
+    view.appendLog("first\nof two lines");
+    for (std::size_t i = 1; i < kMaxLogEntries + 5; ++i) {
+        view.appendLog("entry " + std::to_string(i));
+    }
+    ASSERT_EQ(view.logEntries().size(), kMaxLogEntries);
+    EXPECT_EQ(view.logEntries().front(), "entry 5");
+    const std::wstring text = textOf(memo);
+    EXPECT_EQ(text.substr(0, 9), L"entry 5\r\n");
+    const std::wstring last = L"\r\nentry " + std::to_wstring(kMaxLogEntries + 4);
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
+
 TEST_F(ViewActions, TheLogShowsOneLineAnEntryAndKeepsALineFeedAsAnEmptyLine) {
     HWND memo = view.window().memo();
     view.appendLog("Find USB...");
@@ -127,7 +144,7 @@ TEST_F(ViewActions, TheLogTakesNarrowTextInTheAnsiCodePage) {
     EXPECT_EQ(narrowFromWide(wideFromNarrow(guidLine)), guidLine);
 }
 
-TEST_F(ViewActions, TheLogHasNoSizeLimit) {
+TEST_F(ViewActions, TheLogIsNotCutAtTheControlsOwnLimitOfCharacters) {
     const std::string line(1000, 'x');
     for (int i = 0; i < 100; ++i) {
         view.appendLog(line);

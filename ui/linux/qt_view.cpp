@@ -13,6 +13,8 @@
 #include <QStyleHints>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "ui/click_gate.h"
 #include "ui/control_actions.h"
 #include "ui/linux/digit_box.h"
@@ -68,7 +70,7 @@ void QtView::applyPendingValues() {
     pendingTexts_.clear();
     pendingIndices_.clear();
     pendingEnabled_.clear();
-    const std::vector<std::string> entries = std::move(log_);
+    const std::deque<std::string> entries = std::move(log_);
     log_.clear();
     for (const std::string& entry : entries) {
         appendLog(entry);
@@ -246,6 +248,13 @@ void QtView::clearLog() {
 
 void QtView::appendLog(const std::string& entry) {
     log_.push_back(entry);
+    // The oldest entry goes, and with it its lines in the memo (one more than its line feeds).
+    int droppedLines = 0;
+    if (log_.size() > kMaxLogEntries) {
+        droppedLines =
+            1 + static_cast<int>(std::count(log_.front().begin(), log_.front().end(), '\n'));
+        log_.pop_front();
+    }
     if (!window_) {
         return;  // the memo is filled from log_ when the window is made
     }
@@ -260,6 +269,12 @@ void QtView::appendLog(const std::string& entry) {
         cursor.insertBlock();
     }
     cursor.insertText(fromNarrow(entry));
+    if (droppedLines > 0) {
+        QTextCursor oldest(memo->document());
+        oldest.movePosition(QTextCursor::Start);
+        oldest.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, droppedLines);
+        oldest.removeSelectedText();
+    }
     if (followingTheEnd) {
         bar->setValue(bar->maximum());
     }

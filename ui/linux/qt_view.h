@@ -12,6 +12,7 @@
 // and the hidden log, which would cost memory, start-up time and work on every search tick.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,7 +59,7 @@ public:
     QMenu& trayMenu();
     int trayImage() const;
     // The log's entries, exactly as appended.
-    const std::vector<std::string>& logEntries() const { return log_; }
+    const std::deque<std::string>& logEntries() const { return log_; }
     // Whether quitApplication() has been called.
     bool quitRequested() const { return quitRequested_; }
 
@@ -77,7 +78,7 @@ private:
     std::unique_ptr<QtTrayIcon> tray_;
     std::unique_ptr<StartAtLoginItem> startAtLogin_;
     IViewEvents* form_ = nullptr;
-    std::vector<std::string> log_;
+    std::deque<std::string> log_;
     bool quitRequested_ = false;
 };
 

@@ -275,7 +275,9 @@ void Win32MainWindow::createControls() {
                 break;
             case ControlKind::Memo:
                 memo_ = child;
-                SendMessageW(child, EM_SETLIMITTEXT, 0, 0);  // the log has no size limit
+                // The control's own limit of characters would cut the log short; the view keeps
+                // its newest entries instead.
+                SendMessageW(child, EM_SETLIMITTEXT, 0, 0);
                 break;
             case ControlKind::Group:
                 // Its controls tell the group, not the window, about clicks and colours: the

@@ -252,6 +252,13 @@ void Win32View::appendLog(const std::string& entry) {
     const int end = GetWindowTextLengthW(memo);
     SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+    if (log_.size() > kMaxLogEntries) {
+        // The oldest entry goes, with the line break that followed it.
+        const std::wstring oldest = withWindowsLineBreaks(wideFromNarrow(log_.front())) + L"\r\n";
+        log_.pop_front();
+        SendMessageW(memo, EM_SETSEL, 0, static_cast<LPARAM>(oldest.size()));
+        SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    }
 }
 
 void Win32View::setTrayImage(int index) {

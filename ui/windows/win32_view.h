@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,7 +54,7 @@ public:
 
     Win32MainWindow& window() { return *window_; }
     Win32TrayIcon& tray() { return *tray_; }
-    const std::vector<std::string>& logEntries() const { return log_; }
+    const std::deque<std::string>& logEntries() const { return log_; }
     bool quitRequested() const { return quitRequested_; }
 
 private:
@@ -70,7 +71,7 @@ private:
     std::unique_ptr<Win32MainWindow> window_;
     std::unique_ptr<Win32TrayIcon> tray_;
     IViewEvents* events_ = nullptr;
-    std::vector<std::string> log_;
+    std::deque<std::string> log_;
     bool quitRequested_ = false;
     std::map<Control, int> takenDigits_;  // the digit each box showed when last taken or set
 };
