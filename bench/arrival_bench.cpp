@@ -25,6 +25,7 @@
 
 #include "device_link/lab_form.h"
 #include "stats.h"
+#include "support/qt_spin.h"
 
 namespace {
 
@@ -163,22 +164,22 @@ Figures measure(bool withEvents, int rounds, std::mt19937& random, bool verbose)
     for (int round = 0; round < rounds; ++round) {
         if (plugged()) {
             setUdc("\n");
-            if (!LabForm::spinUntil(
+            if (!sorvane::test::spinUntil(
                     [&] { return lab.form().LinkState.load() == sorvane::kLinkSearching; })) {
                 std::fprintf(stderr, "the link did not go off line after the unplug\n");
                 std::exit(1);
             }
         }
         // The host side lets go of the device a little later.
-        LabForm::spinUntil([] { return false; }, std::chrono::milliseconds(500));
-        LabForm::spinUntil([] { return false; }, std::chrono::milliseconds(phaseMs(random)));
+        sorvane::test::spinFor(std::chrono::milliseconds(500));
+        sorvane::test::spinFor(std::chrono::milliseconds(phaseMs(random)));
         addAtUs = 0;
         echoAtUs = 0;
         connectingTickUs = 0;
         trace.clear();
         setUdc("dummy_udc.0");
-        if (!LabForm::spinUntil([] { return addAtUs != 0 && echoAtUs > addAtUs; },
-                                std::chrono::seconds(10))) {
+        if (!sorvane::test::spinUntil([] { return addAtUs != 0 && echoAtUs > addAtUs; },
+                                      std::chrono::seconds(10))) {
             std::fprintf(stderr, "round %d: no echo after the plug-in\n", round);
             std::exit(1);
         }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace sorvane::bench {
 
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+    throw std::runtime_error(what + ": " + std::generic_category().message(errno));
 }
 
 void linkSubsystem(const fs::path& device, const fs::path& subsystem) {

@@ -66,7 +66,7 @@ public:
     void hideMainWindow() override {}
     void clearLog() override { log.clear(); }
     void appendLog(const std::string& entry) override { log.push_back(entry); }
-    void setTrayImage(int) override {}
+    void setTrayImage(TrayImage) override {}
     void setTrayToolTip(const std::string&) override {}
     void quitApplication() override {}
     std::vector<std::string> log;

@@ -5,7 +5,8 @@
 
 namespace sorvane {
 
-TReadHIDThread::TReadHIDThread(IReaderHost& host, IHidAccess& hid) : host_(host), hid_(hid) {}
+TReadHIDThread::TReadHIDThread(IReaderHost& host, IHidAccess& hid, ISleeper& sleeper)
+    : host_(host), hid_(hid), sleeper_(sleeper) {}
 
 TReadHIDThread::~TReadHIDThread() {
     Terminate();
@@ -37,8 +38,8 @@ void TReadHIDThread::LinkOpened() {
 
 bool TReadHIDThread::WaitWatchInterval() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wake_.wait_for(lock, std::chrono::milliseconds(kReaderWatchIntervalMs),
-                       [this] { return terminated_; })) {
+    if (sleeper_.waitFor(lock, wake_, std::chrono::milliseconds(kReaderWatchIntervalMs),
+                         [this] { return terminated_; })) {
         return false;
     }
     // Watching a closed link every 300 ms would wake the program three times a second for

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/sleeper.h"
 #include "device/hid_access.h"
 #include "device/reports.h"
 
@@ -33,7 +34,7 @@ public:
 class TReadHIDThread {
 public:
     // Created suspended: nothing runs until Start().
-    TReadHIDThread(IReaderHost& host, IHidAccess& hid);
+    TReadHIDThread(IReaderHost& host, IHidAccess& hid, ISleeper& sleeper = realSleeper());
     // Requests termination and waits for the loop to end. Whoever destroys the reader first
     // makes sure a read in progress ends (by closing its handle) and that the host no longer
     // blocks the reader.
@@ -59,6 +60,7 @@ private:
 
     IReaderHost& host_;
     IHidAccess& hid_;
+    ISleeper& sleeper_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

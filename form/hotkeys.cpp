@@ -2,7 +2,6 @@
 // The three Ctrl+Alt+digit hotkeys: loading and registering them, keeping the three digits
 // apart when the user picks one, telling the user which of them work, and what a press does.
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "form/main.h"
@@ -209,7 +208,7 @@ void TUSBHIDForm::WMHotKey(int id) {
     // The switch is about to take the keyboard away: let go of the hotkey's keys here first,
     // so they do not stay held down on this computer.
     s_.keys.releaseKeys(heldKeys);
-    std::this_thread::sleep_for(kReleaseSettleTime);
+    s_.sleeper.sleepFor(kReleaseSettleTime);
     if (SendReport() && hooks_) {
         hooks_->switched(OutReport[2], SwitchSource::Hotkey);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/platform_services.h"
+#include "base/sleeper.h"
 #include "device/hid_access.h"
 #include "device/read_hid_thread.h"
 #include "device/reports.h"
@@ -68,6 +69,8 @@ struct FormServices {
     std::string settingsPath;  // the hotkey settings file
     // Starts the user's hooks of the settings file; without it no hook runs.
     IHookLauncher* hookLauncher = nullptr;
+    // The design's fixed waits (the hotkey's settle time, the reader's watch interval).
+    ISleeper& sleeper = realSleeper();
 };
 
 class TUSBHIDForm final : public IViewEvents {

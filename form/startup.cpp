@@ -17,7 +17,7 @@ void TUSBHIDForm::FormCreate() {
         return;
     }
 
-    ReadThread = std::make_unique<TReadHIDThread>(readerHost_, s_.hid);
+    ReadThread = std::make_unique<TReadHIDThread>(readerHost_, s_.hid, s_.sleeper);
     LoadAndRegisterHotkeys();
     if (hooks_) {
         hooks_->check();

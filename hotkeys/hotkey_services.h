@@ -51,7 +51,9 @@ public:
     // the tray's tooltip; empty where a registration's answer says it all.
     virtual std::string note() const { return {}; }
     // Runs `changed` whenever note() or a currentResult() changes (an empty function stops it).
-    virtual void onNoteChange(std::function<void()> changed) { (void)changed; }
+    // Taken by value, as a sink: the platforms that watch keep it (by move).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): ignored only here, where none does
+    virtual void onNoteChange(std::function<void()> /*changed*/) {}
 };
 
 class IKeyInjector {

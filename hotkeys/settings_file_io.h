@@ -18,7 +18,7 @@
 namespace sorvane {
 
 // A settings file is a few lines; anything bigger than this is not one.
-inline constexpr std::uintmax_t kMaxSettingsFileSize = 1024 * 1024;
+inline constexpr std::uintmax_t kMaxSettingsFileSize = std::uintmax_t{1024} * 1024;
 
 struct SettingsFileRead {
     enum class Status {

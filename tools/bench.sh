@@ -17,20 +17,67 @@
 # under nice, as every long run on a shared machine; all programs compared share that.
 # SORVANE_BENCH_ARGS passes options to bench_desktop (e.g. "--rounds 3 --idle-seconds 10");
 # SORVANE_USBLAB says where the USB lab is when it is not ../shared/usblab.
+#
+#   tools/bench.sh --smoke [PART...]
+#                             one short round of each benchmark, to show that it still builds,
+#                             runs and prints its figures; the figures mean nothing then and
+#                             nothing is asserted about them. The test command runs this.
+#
+# SORVANE_BENCH_BUILD=DIR builds in DIR, a build tree configured already with
+# -DSORVANE_BUILD_BENCH=ON (the test command passes its own), instead of configuring the
+# Release tree build-bench/. JOBS sets the build's parallelism (default: 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/deps.sh bench
 
+smoke=
+if [ "${1:-}" = --smoke ]; then
+    smoke=1
+    shift
+fi
 parts=("$@")
 [ ${#parts[@]} -gt 0 ] || parts=(search lab desktop keys)
 nice=(nice -n "${SORVANE_BENCH_NICE:-10}")
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo --preserve-env)
 
-"${nice[@]}" cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
-"${nice[@]}" cmake --build build-bench -j 2 --target sorvane bench_search bench_desktop \
-    bench_minimal_qt_tray bench_minimal_xlib_tray bench_arrival sorvane-keys bench_keys_lab
+build=${SORVANE_BENCH_BUILD:-}
+if [ -z "$build" ]; then
+    build="build-bench"
+    "${nice[@]}" cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DSORVANE_BUILD_BENCH=ON -DSORVANE_BUILD_TESTS=ON -DSORVANE_WERROR=OFF >/dev/null
+fi
+"${nice[@]}" cmake --build "$build" -j "${JOBS:-2}" --target sorvane sorvane-keys benchmarks
+
+# The rounds of each benchmark: a full run, or one short round in the smoke mode.
+if [ -n "$smoke" ]; then
+    search_args=(--rounds 1 --budget-ms 1)
+    lab_search_args=(--rounds 1 --budget-ms 1)
+    arrival_args=(--rounds 1)
+    read -r -a desktop_args <<<"--rounds 1 --idle-seconds 1 --idle-windows 1 --clicks 1"
+    keys_args=(1 1)  # presses, idle seconds
+else
+    search_args=()
+    lab_search_args=(--rounds 7)
+    arrival_args=(--rounds 20)
+    read -r -a desktop_args <<<"${SORVANE_BENCH_ARGS:-}"
+    keys_args=(40 60)
+fi
+
+# Runs one benchmark; in the smoke mode it must also have printed at least one figure (a
+# number with its unit), whatever its value.
+outputs=$(mktemp -d)
+trap 'rm -rf "$outputs"' EXIT
+bench() {
+    local name=$1 output
+    shift
+    output=$outputs/$name.out
+    "$@" | tee "$output"
+    if [ -n "$smoke" ] && ! grep -Eq '[0-9]+(\.[0-9]+)? ?(us|ms|kB|MB|/min)' "$output"; then
+        echo "bench.sh: $name printed no figure" >&2
+        exit 1
+    fi
+}
 
 printf '\n=== Machine\n'
 echo "date:  $(date -u '+%Y-%m-%d %H:%M UTC')"
@@ -42,7 +89,8 @@ for part in "${parts[@]}"; do
     case "$part" in
         search)
             printf '\n=== Search cost: fixture tree of 100 HID interfaces on /sys (native)\n'
-            "${sudo[@]}" "${nice[@]}" build-bench/bench/bench_search --fixture 100
+            bench search "${sudo[@]}" "${nice[@]}" "$build/bench/bench_search" --fixture 100 \
+                "${search_args[@]}"
             ;;
         lab)
             printf '\n=== Search cost: USB lab, real kernel, the switch plugged in\n'
@@ -51,18 +99,17 @@ for part in "${parts[@]}"; do
                 echo "skipped: no USB lab at $lab"
                 continue
             fi
-            "${nice[@]}" "$lab/run-lab.sh" --timeout 300 build-bench/bench/bench_search \
-                -- --rounds 7
+            bench lab-search "${nice[@]}" "$lab/run-lab.sh" --timeout 300 \
+                "$build/bench/bench_search" -- "${lab_search_args[@]}"
             printf '\n=== Arrival to on line: USB lab, real kernel, plug-ins at random points of the timer\n'
-            "${nice[@]}" "$lab/run-lab.sh" --timeout 600 --no-responder \
-                build-bench/bench/bench_arrival -- --rounds 20
+            bench arrival "${nice[@]}" "$lab/run-lab.sh" --timeout 600 --no-responder \
+                "$build/bench/bench_arrival" -- "${arrival_args[@]}"
             ;;
         desktop)
             printf '\n=== Desktop: Xvfb and trayer\n'
-            # shellcheck disable=SC2086
-            "${sudo[@]}" "${nice[@]}" build-bench/bench/bench_desktop build-bench/app/linux/sorvane \
-                build-bench/bench/bench_minimal_qt_tray build-bench/bench/bench_minimal_xlib_tray \
-                ${SORVANE_BENCH_ARGS:-}
+            bench desktop "${sudo[@]}" "${nice[@]}" "$build/bench/bench_desktop" \
+                "$build/app/linux/sorvane" "$build/bench/bench_minimal_qt_tray" \
+                "$build/bench/bench_minimal_xlib_tray" "${desktop_args[@]}"
             ;;
         keys)
             printf '\n=== Keys service: USB lab, real kernel, a uinput keyboard\n'
@@ -71,12 +118,12 @@ for part in "${parts[@]}"; do
                 echo "skipped: no USB lab at $lab"
                 continue
             fi
-            "${nice[@]}" "$lab/run-lab.sh" --input --no-responder --timeout 300 \
-                build-bench/bench/bench_keys_lab build-bench/keys/linux/sorvane-keys \
-                -- /payload/sorvane-keys 40 60
+            bench keys "${nice[@]}" "$lab/run-lab.sh" --input --no-responder --timeout 300 \
+                "$build/bench/bench_keys_lab" "$build/keys/linux/sorvane-keys" \
+                -- /payload/sorvane-keys "${keys_args[@]}"
             ;;
         *)
-            echo "unknown part: $part (search, lab, desktop or keys)" >&2
+            echo "unknown part: $part (search, lab, desktop or keys; --smoke first)" >&2
             exit 2
             ;;
     esac

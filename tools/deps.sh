@@ -48,6 +48,10 @@ test_packages=(
     i3lock
     # the Wayland lab's desktop roots
     debootstrap
+    # static analysis (tools/static-analysis.sh)
+    clang-tidy shellcheck
+    # the benchmarks, built and run once by the test command: hidapi is their reference
+    libhidapi-dev
 )
 # The benchmarks' reference: hidapi's hidraw backend (tools/bench.sh).
 bench_packages=(libhidapi-dev)

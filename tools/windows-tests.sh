@@ -63,7 +63,8 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$state/display" ] || { echo "windows-tests: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$state/display")
+DISPLAY=:$(head -n1 "$state/display")
+export DISPLAY
 
 # The prefix is made once and reused. A 32-bit side is added when wine32 appears later.
 stamp=$WINEPREFIX/.sorvane-ready
@@ -150,11 +151,11 @@ for arch in "${archs[@]}"; do
     log=$state/ctest-$arch.log
     start_wine
     if [ "$arch" = x86 ] && [ "$run_x86_tests" = no ]; then
-        ctest --preset "windows-$arch" -j "$jobs" -L build 2>&1 | tee "$log" || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" -L build 2>&1 | tee "$log" || status=1
         summary+=$'\n'"x86: every test under Wine SKIPPED, this machine cannot run 32-bit programs:"
         summary+=$'\n'$(ctest --preset "windows-$arch" -N -LE build | sed -n 's/^ *Test *#[0-9]*: /  /p')
     else
-        ctest --preset "windows-$arch" -j "$jobs" 2>&1 | tee "$log" || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" 2>&1 | tee "$log" || status=1
     fi
     skips=$(skipped_tests "$build" "$log")
     [ -z "$skips" ] || summary+=$'\n'"$arch: skipped"$'\n'"$skips"

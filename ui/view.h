@@ -35,11 +35,14 @@ enum class Control {
     Edit6,
 };
 
-// Tray image index: the switch on line, or off line.
-inline constexpr int kTrayOnLine = 0;
-inline constexpr int kTrayOffLine = 1;
-// Off line because the switch is there but this user may not open it.
-inline constexpr int kTrayNotPermitted = 2;
+// The tray's picture: the switch on line, or off line. The values are the image indexes of
+// the platforms' image lists.
+enum TrayImage : int {
+    kTrayOnLine = 0,
+    kTrayOffLine = 1,
+    // Off line because the switch is there but this user may not open it.
+    kTrayNotPermitted = 2,
+};
 
 class IView {
 public:
@@ -67,7 +70,7 @@ public:
     virtual void clearLog() = 0;
     virtual void appendLog(const std::string& entry) = 0;
 
-    virtual void setTrayImage(int index) = 0;
+    virtual void setTrayImage(TrayImage image) = 0;
     // The tray icon's tooltip, one or more lines of narrow text.
     virtual void setTrayToolTip(const std::string& text) = 0;
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -97,7 +98,7 @@ CloseRequests::CloseRequests(std::function<void()> onCloseRequest,
         qCWarning(lcApp,
                   "Sorvane: cannot take close requests by signal (%s); SIGTERM, SIGINT and "
                   "SIGHUP end it at once.",
-                  std::strerror(error));
+                  std::generic_category().message(error).c_str());
     } else {
         notifier_ = std::make_unique<QSocketNotifier>(signalFd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace sorvane {
@@ -66,17 +67,19 @@ void HidrawEvents::open(Source source) {
     }
     udev_ = udev_new();
     if (!udev_) {
-        reason_ = std::string("no udev context: ") + std::strerror(errno);
+        reason_ = std::string("no udev context: ") + std::generic_category().message(errno);
         return;
     }
     monitor_ = udev_monitor_new_from_netlink(udev_, source == Source::Udev ? "udev" : "kernel");
     if (!monitor_) {
-        reason_ = std::string("no netlink socket for device events: ") + std::strerror(errno);
+        reason_ = std::string("no netlink socket for device events: ") +
+                  std::generic_category().message(errno);
         return;
     }
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
-        reason_ = std::string("device events cannot be received: ") + std::strerror(errno);
+        reason_ = std::string("device events cannot be received: ") +
+                  std::generic_category().message(errno);
         udev_monitor_unref(monitor_);
         monitor_ = nullptr;
         return;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace sorvane {
 namespace {
@@ -51,14 +52,15 @@ int openPrivateFolder(const std::string& path, uid_t uid, std::string* why) {
             } else if (errno == ENOTDIR) {
                 *why = path + " is not a folder";
             } else {
-                *why = path + ": " + std::strerror(errno);
+                *why = path + ": " + std::generic_category().message(errno);
             }
         }
         return -1;
     }
     struct stat info {};
-    std::string problem =
-        ::fstat(fd, &info) == 0 ? unusable(path, info, uid) : path + ": " + std::strerror(errno);
+    std::string problem = ::fstat(fd, &info) == 0
+                              ? unusable(path, info, uid)
+                              : path + ": " + std::generic_category().message(errno);
     if (!problem.empty()) {
         if (why != nullptr) {
             *why = std::move(problem);
@@ -145,8 +147,8 @@ int openLockFolder(const LockEnvironment& env, std::string* why) {
     }
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
         if (why != nullptr) {
-            *why =
-                runtimeProblem + ", and " + fallback + " cannot be made: " + std::strerror(errno);
+            *why = runtimeProblem + ", and " + fallback +
+                   " cannot be made: " + std::generic_category().message(errno);
         }
         return -1;
     }

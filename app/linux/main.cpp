@@ -131,9 +131,9 @@ void runApplication(QApplication& app, NamedLock& locks, bool showSettings,
     // events, the socket of later starts) and before the services above, however this
     // function is left. A reader waiting for the UI thread is let go first.
     const FormEnd formEnd(form, [&handover] { handover.shutDown(); });
-    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                      *hotkeys.hotkeys, *hotkeys.keys, locks,
-                                                      notices, linuxSettingsPath(), &hookLauncher});
+    form = std::make_unique<TUSBHIDForm>(
+        FormServices{view, timer, handover, messageBox, hid, *hotkeys.hotkeys, *hotkeys.keys, locks,
+                     notices, linuxSettingsPath(), &hookLauncher, realSleeper()});
     view.attachEvents(*form);
     // Where the keys service runs, it is told which hotkeys this session's Sorvane holds, so
     // that it leaves those to Sorvane while the session is unlocked.

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace sorvane {
@@ -58,8 +59,8 @@ LockResult NamedLock::tryLock(const std::string& name) {
     const int opened = errno;
     ::close(folder);
     if (fd < 0) {
-        unavailableReason_ =
-            "the lock file " + file + " cannot be opened: " + std::strerror(opened);
+        unavailableReason_ = "the lock file " + file +
+                             " cannot be opened: " + std::generic_category().message(opened);
         return LockResult::Unavailable;
     }
     const int error = takeLock(fd);
@@ -68,7 +69,8 @@ LockResult NamedLock::tryLock(const std::string& name) {
         if (error == EWOULDBLOCK) {
             return LockResult::HeldElsewhere;
         }
-        unavailableReason_ = "the lock file " + file + " cannot be locked: " + std::strerror(error);
+        unavailableReason_ = "the lock file " + file +
+                             " cannot be locked: " + std::generic_category().message(error);
         return LockResult::Unavailable;
     }
     held_.emplace(name, fd);

@@ -11,7 +11,8 @@
 
 namespace sorvane {
 
-bool sendDesktopNotification(QDBusConnection bus, const QString& summary, const QString& body) {
+bool sendDesktopNotification(const QDBusConnection& bus, const QString& summary,
+                             const QString& body) {
     if (!bus.isConnected()) {
         return false;
     }
@@ -22,7 +23,7 @@ bool sendDesktopNotification(QDBusConnection bus, const QString& summary, const 
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
-void checkForTrayLater(QDBusConnection bus) {
+void checkForTrayLater(const QDBusConnection& bus) {
     QTimer::singleShot(kNoTrayNoticeDelay, [bus] {
         if (QSystemTrayIcon::isSystemTrayAvailable()) {
             return;  // Qt has docked the icon, or will as soon as the host asks

@@ -21,9 +21,10 @@ inline constexpr const char* kNoTrayBody =
     "(gnome-shell-extension-appindicator) to see the icon.";
 
 // Sends one desktop notification; false when no notification service answers.
-bool sendDesktopNotification(QDBusConnection bus, const QString& summary, const QString& body);
+bool sendDesktopNotification(const QDBusConnection& bus, const QString& summary,
+                             const QString& body);
 
 // Arms the check; call once the application runs. `bus` is the session bus.
-void checkForTrayLater(QDBusConnection bus);
+void checkForTrayLater(const QDBusConnection& bus);
 
 }  // namespace sorvane

@@ -17,7 +17,7 @@ namespace sorvane {
 // This stands in for Qt::BlockingQueuedConnection, which waits for ever once the event loop
 // has ended: a reader blocked in it could then never be joined. Here shutDown() releases every
 // waiting caller, and every later one, with false.
-class QtUiHandover : public IUiHandover {
+class QtUiHandover final : public IUiHandover {
 public:
     QtUiHandover();
     ~QtUiHandover() override;  // shuts down first

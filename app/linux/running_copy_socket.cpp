@@ -21,7 +21,7 @@ namespace {
 
 const std::string kSocketFile = std::string(kProcessGuardName) + ".socket";
 constexpr std::size_t kLongestRequest = 256;
-constexpr std::size_t kLongestAnswer = 64 * 1024;
+constexpr std::size_t kLongestAnswer = std::size_t{64} * 1024;
 constexpr auto kClientDeadline = std::chrono::milliseconds(2000);
 
 // The socket's address through the open folder descriptor, so that the path is resolved
@@ -74,6 +74,7 @@ bool sendAll(int fd, const std::string& text, std::chrono::steady_clock::time_po
             ::send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
+            // NOLINTNEXTLINE(bugprone-branch-clone): two reasons to try again, the second waits
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&

@@ -131,9 +131,9 @@ void runApplication(NamedMutexLock& locks, bool showSettings) {
         return handleSessionEnd(message, wParam, lParam, result, endSession);
     });
 
-    form = std::make_unique<TUSBHIDForm>(FormServices{view, timer, handover, messageBox, hid,
-                                                      hotkeys, keys, locks, notices,
-                                                      windowsSettingsPath(), &hookLauncher});
+    form = std::make_unique<TUSBHIDForm>(
+        FormServices{view, timer, handover, messageBox, hid, hotkeys, keys, locks, notices,
+                     windowsSettingsPath(), &hookLauncher, realSleeper()});
 
     view.attachEvents(*form);
 

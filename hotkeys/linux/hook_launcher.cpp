@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "base/diagnostics.h"
 
@@ -34,9 +37,15 @@ void log(const std::string& text) {
 
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
+    // The reentrant lookup: getpwuid's one static answer would be shared with any other
+    // thread that looks a user up.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if ((home == nullptr || home[0] != '/') &&
+        getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+        home = found->pw_dir;
     }
     return home != nullptr && home[0] == '/' ? std::string(home) : std::string("/");
 }
@@ -151,7 +160,7 @@ std::shared_ptr<IHookRun> PosixHookLauncher::start(const std::string& name,
 
     int output[2] = {-1, -1};
     if (output_ == Output::Log && ::pipe2(output, O_CLOEXEC) != 0) {
-        log(name + ": not started: " + std::strerror(errno));
+        log(name + ": not started: " + std::generic_category().message(errno));
         return nullptr;
     }
     const pid_t pid = ::fork();
@@ -160,7 +169,7 @@ std::shared_ptr<IHookRun> PosixHookLauncher::start(const std::string& name,
         // usual ones back, and a session of its own, away from Sorvane's terminal.
         sigset_t none;
         sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
         struct sigaction standard {};
         standard.sa_handler = SIG_DFL;
         for (const int number : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) {
@@ -188,7 +197,7 @@ std::shared_ptr<IHookRun> PosixHookLauncher::start(const std::string& name,
         ::close(output[1]);
     }
     if (pid < 0) {
-        log(name + ": not started: " + std::strerror(errno));
+        log(name + ": not started: " + std::generic_category().message(errno));
         if (output[0] >= 0) {
             ::close(output[0]);
         }

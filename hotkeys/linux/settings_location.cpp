@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "hotkeys/settings_path.h"
 
@@ -27,9 +28,15 @@ std::string configHome() {
         return xdg;
     }
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* entry = getpwuid(getuid());
-        home = entry != nullptr ? entry->pw_dir : nullptr;
+    // The reentrant lookup: getpwuid's one static answer would be shared with any other
+    // thread that looks a user up.
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if ((home == nullptr || home[0] != '/') &&
+        getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+        home = found->pw_dir;
     }
     return home != nullptr && home[0] == '/' ? std::string(home) + "/.config" : std::string();
 }

@@ -11,6 +11,7 @@
 
 // Xlib's own header is left to the .cpp: its macros (None, Bool, KeyPress...) break Qt headers
 // included after it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): Xlib's own name for the type, not ours.
 struct _XDisplay;
 using Display = _XDisplay;
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "keys/linux/evdev_keys.h"
 
@@ -16,13 +17,13 @@ namespace sorvane {
 std::unique_ptr<EvdevKeyboard> EvdevKeyboard::open(const std::string& node, std::string& error) {
     const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = std::generic_category().message(errno);
         return nullptr;
     }
     libevdev* device = nullptr;
     const int rc = libevdev_new_from_fd(fd, &device);
     if (rc < 0) {
-        error = std::string("not an input device: ") + std::strerror(-rc);
+        error = std::string("not an input device: ") + std::generic_category().message(-rc);
         ::close(fd);
         return nullptr;
     }

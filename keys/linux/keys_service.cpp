@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "base/diagnostics.h"
 #include "keys/hotkey_digits.h"
@@ -75,7 +76,7 @@ KeysService::KeysService(KeysServiceOptions options, PendingSwitches& pending, I
     sigaddset(&wanted, SIGHUP);
     signals_ = signalfd(-1, &wanted, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signals_ < 0) {
-        notReady_ = std::string("no signal descriptor: ") + std::strerror(errno);
+        notReady_ = std::string("no signal descriptor: ") + std::generic_category().message(errno);
         return;
     }
     openMonitor();
@@ -113,14 +114,15 @@ bool KeysService::ready(std::string& reason) const {
 void KeysService::openMonitor() {
     udev_ = udev_new();
     if (udev_ == nullptr) {
-        notReady_ = std::string("no udev context: ") + std::strerror(errno);
+        notReady_ = std::string("no udev context: ") + std::generic_category().message(errno);
         return;
     }
     monitor_ = udev_monitor_new_from_netlink(udev_, options_.kernelEvents ? "kernel" : "udev");
     if (monitor_ == nullptr ||
         udev_monitor_filter_add_match_subsystem_devtype(monitor_, "input", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
-        notReady_ = std::string("device events cannot be received: ") + std::strerror(errno);
+        notReady_ = std::string("device events cannot be received: ") +
+                    std::generic_category().message(errno);
     }
 }
 
@@ -287,7 +289,7 @@ int KeysService::run() {
         const int ready =
             ppoll(fds.data(), fds.size(), pollTimeout(timeout) ? &timeout : nullptr, nullptr);
         if (ready < 0 && errno != EINTR) {
-            warn(std::string("poll failed: ") + std::strerror(errno));
+            warn(std::string("poll failed: ") + std::generic_category().message(errno));
             return 1;
         }
         pending_.sendDue(std::chrono::steady_clock::now());

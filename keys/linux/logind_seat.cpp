@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace sorvane {
 namespace {
@@ -20,7 +21,7 @@ std::string errorText(const sd_bus_error& error, int rc) {
     if (error.message != nullptr) {
         return error.message;
     }
-    return std::strerror(-rc);
+    return std::generic_category().message(-rc);
 }
 
 // The object path logind gives an id, through the Manager's method (GetSeat, GetSession).
@@ -86,7 +87,7 @@ std::optional<std::uint32_t> readUser(sd_bus* bus, const std::string& path) {
 LogindSeat::LogindSeat() {
     const int rc = sd_bus_open_system(&bus_);
     if (rc < 0) {
-        noBus_ = std::string("no system bus: ") + std::strerror(-rc);
+        noBus_ = std::string("no system bus: ") + std::generic_category().message(-rc);
         bus_ = nullptr;
         return;
     }
@@ -181,7 +182,7 @@ bool LogindSeat::process() {
     }
     if (rc < 0) {
         // The bus went away: the seat is as good as unknown from now on.
-        noBus_ = std::string("the system bus went away: ") + std::strerror(-rc);
+        noBus_ = std::string("the system bus went away: ") + std::generic_category().message(-rc);
         sd_bus_slot_unref(changes_);
         sd_bus_slot_unref(owner_);
         changes_ = owner_ = nullptr;

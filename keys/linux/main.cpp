@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGTERM);
     sigaddset(&blocked, SIGINT);
     sigaddset(&blocked, SIGHUP);
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
     KeysServiceOptions options;
     options.settingsPath = kMachineSettingsPath;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "keys/session_rules.h"
 
@@ -25,7 +26,7 @@ ReportSocket::ReportSocket(std::string path, OnLine onLine, OnClose onClose)
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
-        why_ = std::string("no socket: ") + std::strerror(errno);
+        why_ = std::string("no socket: ") + std::generic_category().message(errno);
         return;
     }
     // A socket left by an earlier run of the service. Its folder is the service's own
@@ -39,7 +40,7 @@ ReportSocket::ReportSocket(std::string path, OnLine onLine, OnClose onClose)
     const int bound = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     umask(mask);
     if (bound < 0 || listen(fd_, 8) < 0) {
-        why_ = "cannot listen on " + path_ + ": " + std::strerror(errno);
+        why_ = "cannot listen on " + path_ + ": " + std::generic_category().message(errno);
         ::close(fd_);
         fd_ = -1;
     }

@@ -30,7 +30,7 @@ bool near(const QColor& a, const QColor& b) {
 class IconRenderTest : public ::testing::Test {
 protected:
     QString writeSvg(const QString& name, const QByteArray& content) {
-        const QString path = dir_.filePath(name);
+        QString path = dir_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);

@@ -87,7 +87,7 @@ protected:
     SwitchCommandTest() {
         hid.interfaces = {{kSwitchKeyboardPath}, {kSwitchCollection1Path}, {kSwitchPath}};
     }
-    int run(std::vector<std::string> arguments) {
+    int run(const std::vector<std::string>& arguments) {
         out.str("");
         err.str("");
         return runCommand(parseCommandLine(arguments), hid, out, err, "9.8.7");

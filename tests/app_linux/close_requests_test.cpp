@@ -78,7 +78,7 @@ TEST_F(CloseRequestsTest, EachSignalReachesItsHandlerOnTheUiThread) {
     // Only a person at a terminal (Ctrl+C) is asked; log-out and shut-down send SIGTERM, and a
     // question there would hold them up.
     for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, false}, Case{SIGHUP, false}}) {
-        SCOPED_TRACE(strsignal(c.signal));
+        SCOPED_TRACE(sigabbrev_np(c.signal));
         closeThreads_.clear();
         sessionEndThreads_.clear();
         auto requests = makeRequests();
@@ -174,7 +174,7 @@ TEST_F(CloseRequestsTest, WhenTheSignalsCannotBeReadTheyAreNotLeftBlocked) {
                                    return -1;
                                });
         for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-            EXPECT_FALSE(blocked(signal)) << strsignal(signal);
+            EXPECT_FALSE(blocked(signal)) << sigabbrev_np(signal);
         }
     }
     // The other tests here read the signals: block them again.

@@ -44,6 +44,7 @@ xfce-*)
 xsm) need xsm iceauth trayer ;;
 esac
 
+# shellcheck source=../support/program_sandbox.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 work=$(mktemp -d /tmp/sorvane-session-XXXXXX)
 pids=()

@@ -186,7 +186,7 @@ fs::path SysfsFixture::addHidDevice(const fs::path& parent, unsigned node, std::
     const std::string nodeName = "hidraw" + std::to_string(node);
     const std::string hidName = hex(bus, "%04X:") + hex(vendorId, "%04X:") +
                                 hex(productId, "%04X.") + hex(++hidSequence_, "%04X");
-    const fs::path hidDevice = parent / hidName;
+    fs::path hidDevice = parent / hidName;
     writeFile(hidDevice / "uevent", uevent);
     writeFile(hidDevice / "report_descriptor", asText(descriptor));
 

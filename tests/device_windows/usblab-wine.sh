@@ -3,6 +3,7 @@
 # Runs in the usb lab's guest (busybox sh), in Wine mode: starts the probe under Wine,
 # unplugs and plugs the switch when it asks for it, and checks the device side's log.
 #   run-usblab.sh --wine LAB_DIR usblab-wine.sh device_windows_usblab_probe.exe
+# shellcheck source=../support/usblab_guest_waits.sh
 . ./usblab_guest_waits.sh
 start_probe device_windows_usblab_probe.exe
 

@@ -13,10 +13,14 @@
 namespace sorvane::test {
 
 struct FakePlatform {
-    // The services of a form over `hid` that keeps its hotkey settings in `settingsPath`.
-    FormServices formServices(IHidAccess& hid, std::string settingsPath) {
-        return FormServices{view,    timer, handover, messageBox, hid,
-                            hotkeys, keys,  locks,    notices,    std::move(settingsPath)};
+    // The services of a form over `hid` that keeps its hotkey settings in `settingsPath`. The
+    // waits are real unless the test brings a sleeper: the tests over a real device keep the
+    // design's timing, the core's bring a FakeSleeper.
+    FormServices formServices(IHidAccess& hid, std::string settingsPath,
+                              ISleeper& sleeper = realSleeper()) {
+        return FormServices{view,    timer,  handover, messageBox, hid,
+                            hotkeys, keys,   locks,    notices,    std::move(settingsPath),
+                            nullptr, sleeper};
     }
 
     FakeView view;

@@ -16,9 +16,56 @@
 #include <vector>
 
 #include "base/platform_services.h"
+#include "base/sleeper.h"
 #include "hotkeys/hotkey_services.h"
 
 namespace sorvane::test {
+
+// Notes every wait asked for and does not wait it out: the core's tests run without the
+// design's real waits and check that each was asked for, and for how long. onSleep runs at
+// the moment of a sleep, to look at what had happened by then.
+class FakeSleeper : public ISleeper {
+public:
+    void sleepFor(std::chrono::milliseconds time) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            sleeps_.push_back(time);
+        }
+        if (onSleep) {
+            onSleep(time);
+        }
+    }
+    bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                 std::chrono::milliseconds time, const std::function<bool()>& done) override {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            waits_.push_back(time);
+        }
+        // A moment of real waiting, so that a loop of waits leaves the other threads the
+        // processor, as a wait does.
+        return wake.wait_for(lock, std::chrono::milliseconds(1), done);
+    }
+
+    std::vector<std::chrono::milliseconds> sleeps() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sleeps_;
+    }
+    std::vector<std::chrono::milliseconds> waits() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return waits_;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sleeps_.clear();
+        waits_.clear();
+    }
+    std::function<void(std::chrono::milliseconds)> onSleep;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::chrono::milliseconds> sleeps_;
+    std::vector<std::chrono::milliseconds> waits_;
+};
 
 class FakeTimer : public ITimer {
 public:

@@ -52,9 +52,9 @@ public:
     }
     void appendLog(const std::string& entry) override { log.push_back(entry); }
 
-    void setTrayImage(int index) override {
-        trayImage = index;
-        trayHistory.push_back(index);
+    void setTrayImage(TrayImage image) override {
+        trayImage = image;
+        trayHistory.push_back(image);
     }
     void setTrayToolTip(const std::string& text) override { trayToolTip = text; }
     void quitApplication() override { ++quits; }

@@ -20,7 +20,7 @@ protected:
 
     TUSBHIDForm& form() {
         if (!form_) {
-            form_ = std::make_unique<TUSBHIDForm>(formServices(hid, settingsPath));
+            form_ = std::make_unique<TUSBHIDForm>(formServices(hid, settingsPath, sleeper));
         }
         return *form_;
     }
@@ -43,6 +43,7 @@ protected:
 
     TempFolder folder;
     std::string settingsPath;
+    FakeSleeper sleeper;  // the design's waits, noted and not waited out
     FakeHid hid;
 
 private:

@@ -55,7 +55,7 @@ protected:
     }
     TUSBHIDForm& hooked() {
         if (!form_) {
-            FormServices services = formServices(hid, settingsPath);
+            FormServices services = formServices(hid, settingsPath, sleeper);
             services.hookLauncher = &launcher;
             form_ = std::make_unique<TUSBHIDForm>(services);
         }

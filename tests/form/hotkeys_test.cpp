@@ -333,9 +333,18 @@ TEST_F(HotkeysTest, APressReleasesItsKeysWaitsThenSends) {
         SCOPED_TRACE(c.id);
         keys.releases.clear();
         hid.writes.clear();
-        const auto pressed = std::chrono::steady_clock::now();
+        sleeper.clear();
+        // The wait comes after the releases and before the report.
+        std::size_t releasesBeforeWait = 0;
+        std::size_t writesBeforeWait = 1;
+        sleeper.onSleep = [&](std::chrono::milliseconds) {
+            releasesBeforeWait = keys.releases.size();
+            writesBeforeWait = hid.writes.size();
+        };
         form().WMHotKey(c.id);
-        EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(500));
+        EXPECT_EQ(sleeper.sleeps(), std::vector{std::chrono::milliseconds(500)});
+        EXPECT_EQ(releasesBeforeWait, 1u);
+        EXPECT_EQ(writesBeforeWait, 0u);
         // All at once, so that the releases are waited for once.
         EXPECT_EQ(keys.releases, std::vector<std::vector<unsigned>>{c.released});
         EXPECT_EQ(hid.writes, std::vector<Bytes>{Bytes({0x03, 0x5c, c.target, 0x00, 0x00})});

@@ -22,13 +22,21 @@ protected:
     bool logHas(const std::string& entry) {
         return std::find(view.log.begin(), view.log.end(), entry) != view.log.end();
     }
+    // The reader has asked for its watch interval, and for nothing else, so far.
+    void expectOnlyWatchIntervals() {
+        const auto waits = sleeper.waits();
+        EXPECT_FALSE(waits.empty()) << "no watch interval before the read";
+        for (const auto wait : waits) {
+            EXPECT_EQ(wait, 300ms);
+        }
+    }
 };
 
 TEST_F(ReaderTest, TheFirstReadWaitsForTheWatchInterval) {
-    const auto connected = std::chrono::steady_clock::now();
     connect();
     ASSERT_TRUE(hid.waitForPendingRead());
-    EXPECT_GE(std::chrono::steady_clock::now() - connected, 300ms);
+    expectOnlyWatchIntervals();
+    EXPECT_TRUE(sleeper.sleeps().empty());
 }
 
 TEST_F(ReaderTest, AfterALossTheFirstReadOnTheNewLinkStillWaitsTheWatchInterval) {
@@ -36,14 +44,15 @@ TEST_F(ReaderTest, AfterALossTheFirstReadOnTheNewLinkStillWaitsTheWatchInterval)
     ASSERT_TRUE(hid.waitForPendingRead());
     hid.unplug();
     ASSERT_TRUE(handover.pumpUntil([&] { return form().LinkState.load() == kLinkSearching; }));
-    std::this_thread::sleep_for(700ms);  // the reader is past its watch and asleep
+    // The reader is past its watch (a moment under the fake's intervals) and asleep.
+    std::this_thread::sleep_for(50ms);
 
     hid.replug();
-    const auto reconnected = std::chrono::steady_clock::now();
+    sleeper.clear();
     form().FingHIDTimerTimer();
     ASSERT_EQ(form().LinkState.load(), kLinkOpen);
     ASSERT_TRUE(hid.waitForPendingRead());
-    EXPECT_GE(std::chrono::steady_clock::now() - reconnected, 300ms);
+    expectOnlyWatchIntervals();
 }
 
 TEST_F(ReaderTest, AReportWithId3MarksTheSwitchReadyAndOthersAreOnlyLogged) {

@@ -220,7 +220,7 @@ TEST(IniFileTest, WhatCannotBeReadIsNeverWrittenOver) {
         {"a file larger than any settings file",
          [](const fs::path& path) {
              std::ofstream(path, std::ios::binary) << "[HotKey]\nKey0=5\n"
-                                                   << std::string(1024 * 1024, ';');
+                                                   << std::string(std::size_t{1024} * 1024, ';');
          },
          "it is larger than a settings file can be"},
         {"UTF-16 that is cut in a character",

@@ -130,7 +130,8 @@ bool OtherXClient::bindToModifier(xcb_keycode_t keycode, int modifierIndex) {
     }
     std::vector<xcb_keycode_t> flat(8 * width, 0);
     for (std::size_t modifier = 0; modifier < 8; ++modifier) {
-        std::copy(rows[modifier].begin(), rows[modifier].end(), flat.begin() + modifier * width);
+        std::copy(rows[modifier].begin(), rows[modifier].end(),
+                  flat.begin() + static_cast<std::ptrdiff_t>(modifier * width));
     }
     auto result = reply(xcb_set_modifier_mapping_reply(
         connection_,

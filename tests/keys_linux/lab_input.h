@@ -54,7 +54,7 @@ public:
     static VirtualDevice keyboard(const char* name) { return VirtualDevice(name, false); }
     static VirtualDevice mouse(const char* name) { return VirtualDevice(name, true); }
 
-    VirtualDevice(VirtualDevice&& other) noexcept : fd_(other.fd_), node_(other.node_) {
+    VirtualDevice(VirtualDevice&& other) noexcept : fd_(other.fd_), node_(std::move(other.node_)) {
         other.fd_ = -1;
     }
     ~VirtualDevice() { destroy(); }

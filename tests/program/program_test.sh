@@ -14,6 +14,7 @@ sorvane_built=$1 probe=$2 scenario=$3 fake_switch=${4:-} fake_portal=${5:-}
 fake_notifications=${6:-}
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# shellcheck source=../support/program_sandbox.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 sandbox_program program "$sorvane_built"
 start_xvfb

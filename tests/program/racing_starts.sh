@@ -10,6 +10,7 @@
 set -uo pipefail
 sorvane_built=$1 probe=$2 rounds=${3:-100} copies=${4:-4}
 
+# shellcheck source=../support/program_sandbox.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 sandbox_program racing "$sorvane_built"
 start_xvfb

@@ -34,6 +34,7 @@ skip() {
 "$(dirname "$0")/../../tools/waylandlab-roots.sh" --ready "$desktop" ||
     skip "no finished $desktop root at $root (tools/waylandlab-roots.sh $lab $desktop builds it)"
 
+# shellcheck source=../support/program_sandbox.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/program_sandbox.sh"
 work=$(mktemp -d /tmp/sorvane-wayland-XXXXXX)
 pids=()
@@ -194,7 +195,8 @@ wait_for 5 sh -c "[ \$(grep -c '^03 5c 04 00 00\$' '$work/switch.out') -gt $befo
 
 note "the menu's Setting shows the window; a digit changed there binds again"
 sni menu "$item" Setting || fail "no Setting in the menu"
-export DISPLAY=:$(cat "$work/display")
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
 wait_for 5 xdotool search --onlyvisible --name '^Sorvane$' || fail "Setting did not show the window"
 window=$(xdotool search --onlyvisible --name '^Sorvane$' | head -1)
 binds_before=$(binds)

@@ -41,7 +41,9 @@ inline std::string outlineShortfall(const std::vector<std::uint32_t>& argb, int 
     };
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            const std::uint32_t pixel = argb[static_cast<std::size_t>(y * size + x)];
+            const std::uint32_t pixel =
+                argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                     static_cast<std::size_t>(x)];
             const double alpha = channel(pixel, 24) / 255.0;
             if (alpha >= 0.5) {
                 widen(shape, x, y);

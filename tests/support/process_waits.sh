@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Shell helpers shared by the tests that run the real program: sourced, not run.
 
 note() { echo "-- $*"; }

@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Start-up shared by the tests that run the real program: sourced, not run. Each piece uses
 # $work (the test's own folder) and adds what it starts to $pids, which the test's clean-up
 # kills.
+# shellcheck source=process_waits.sh
 source "$(dirname "${BASH_SOURCE[0]}")/process_waits.sh"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,7 +16,7 @@ sandbox_program() {
     work=$(mktemp -d "/tmp/sorvane-$1-XXXXXX")
     pids=()
     trap sandbox_cleanup EXIT
-    [ -n "${KEEP:-}" ] && trap "echo kept $work" EXIT
+    [ -n "${KEEP:-}" ] && trap 'echo "kept $work"' EXIT
     sorvane=$work/sorvane
     cp "$2" "$sorvane" || fail "no program at $2"
     export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
@@ -37,6 +39,7 @@ start_xvfb() {
     xvfb=$!
     pids+=("$xvfb")
     wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+    # shellcheck disable=SC2034  # read by the tests that source this file
     display=:$(cat "$work/display")
 }
 
@@ -53,6 +56,7 @@ start_switch() {
     switch_pid=$!
     pids+=("$switch_pid")
     wait_for 10 test -s "$work/switch.ready" || fail "the fake switch did not start"
+    # shellcheck disable=SC2034  # read by the tests that source this file
     switch_root=$(cat "$work/switch.ready")
 }
 received() { grep -qx "$1" "$work/switch.out"; }

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by the scripts that run in the usb lab's guest (busybox sh) in Wine mode: starts a
 # probe under Wine with its output in $out, and waits for the lines it prints.
 
@@ -26,5 +27,6 @@ wait_for() {
 wait_for_probe_exit() {
     wait_for PROBE-EXIT
     wait
+    # shellcheck disable=SC2034  # read by the probe scripts that source this file
     rc=$(sed -n 's/^PROBE-EXIT //p' "$out")
 }

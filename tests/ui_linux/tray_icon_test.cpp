@@ -50,7 +50,7 @@ TEST_F(TrayIconTest, ShowsTheGreyPictureUntilTheSwitchIsOpenThenTheColourOne) {
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
     EXPECT_TRUE(sameImage(view.trayIcon().icon(), onLineIcon(), 22));
 
-    view.setTrayImage(7);  // not an image of the list: nothing changes
+    view.setTrayImage(static_cast<TrayImage>(7));  // not an image of the list: nothing changes
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
 }
 

@@ -69,8 +69,8 @@ QImage largestImage(const QDBusArgument& list) {
         QImage image(width, height, QImage::Format_ARGB32);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const auto* p =
-                    reinterpret_cast<const uchar*>(bytes.constData()) + (y * width + x) * 4;
+                const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) +
+                                (qsizetype{y} * width + x) * 4;
                 image.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
             }
         }

@@ -55,19 +55,19 @@ TEST_F(TrayIconTest, AddedOffLineChangedOnlyWhenTheImageChangesAndRemovedAtTheEn
     EXPECT_NE(offLine, nullptr);
 
     calls.erase(calls.begin() + 1);
-    view->setTrayImage(1);  // already off line: the shell is not asked
+    view->setTrayImage(kTrayOffLine);  // already off line: the shell is not asked
     EXPECT_EQ(calls.size(), 1u);
 
-    view->setTrayImage(0);
+    view->setTrayImage(kTrayOnLine);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].message, static_cast<DWORD>(NIM_MODIFY));
     EXPECT_TRUE(calls[1].result);
     EXPECT_NE(calls[1].icon, offLine);
-    view->setTrayImage(0);
-    view->setTrayImage(5);  // not an image: ignored
+    view->setTrayImage(kTrayOnLine);
+    view->setTrayImage(static_cast<TrayImage>(5));  // not an image: ignored
     EXPECT_EQ(calls.size(), 2u);
 
-    view->setTrayImage(1);
+    view->setTrayImage(kTrayOffLine);
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[2].icon, offLine);
 
@@ -115,7 +115,7 @@ TEST_F(TrayIconTest, TheToolTipFitsInShorterWordsAndIsCutAtALine) {
 
 TEST_F(TrayIconTest, TheImagesAreTheProgramsOwnSmallIcons) {
     auto view = makeView();
-    view->setTrayImage(0);
+    view->setTrayImage(kTrayOnLine);
     for (const ShellCall& call : calls) {
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(call.icon, &info));
@@ -174,7 +174,7 @@ TEST(TrayIconPictures, ReadOnLightAndDarkTaskbars) {
 
 TEST_F(TrayIconTest, ANewTaskbarGetsTheIconAgainWithTheCurrentImage) {
     auto view = makeView();
-    view->setTrayImage(0);
+    view->setTrayImage(kTrayOnLine);
     const HICON onLine = calls.back().icon;
     calls.clear();
     SendMessageW(view->window().handle(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);

@@ -280,8 +280,8 @@ void QtView::appendLog(const std::string& entry) {
     }
 }
 
-void QtView::setTrayImage(int index) {
-    tray_->setImage(index);
+void QtView::setTrayImage(TrayImage image) {
+    tray_->setImage(image);
 }
 
 void QtView::setTrayToolTip(const std::string& text) {

@@ -48,7 +48,7 @@ public:
     void hideMainWindow() override;
     void clearLog() override;
     void appendLog(const std::string& entry) override;
-    void setTrayImage(int index) override;
+    void setTrayImage(TrayImage image) override;
     void setTrayToolTip(const std::string& text) override;
     void quitApplication() override;
 

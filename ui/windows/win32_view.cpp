@@ -261,8 +261,8 @@ void Win32View::appendLog(const std::string& entry) {
     }
 }
 
-void Win32View::setTrayImage(int index) {
-    tray_->setImage(index);
+void Win32View::setTrayImage(TrayImage image) {
+    tray_->setImage(image);
 }
 
 void Win32View::setTrayToolTip(const std::string& text) {
