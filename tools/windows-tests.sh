@@ -6,6 +6,7 @@
 #   tools/windows-tests.sh x64        # one of them (x86 needs wine32:i386)
 # JOBS sets the build's and ctest's parallelism (default: the number of cores). Extra
 # configure options can be given in SORVANE_WINDOWS_CMAKE_ARGS (e.g. the ccache launcher).
+# The run ends with a summary of what did not run on each architecture, and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -36,15 +37,21 @@ fi
 state=$root/build-windows-wine
 export WINEPREFIX=$state/prefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompts, and no menu builder: it would copy the installer test's Start
+# menu entry into this machine's own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$state"
 
+# Every Wine process of this prefix ends with the run, also when a test failed or the run
+# was stopped.
 xvfb_pid=""
 cleanup() {
     wineserver -k 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A display for the programs that make windows; its number is the first free one.
 exec 3>"$state/display"
@@ -80,29 +87,81 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "wow64=$want_wow64" ]; then
     echo "windows-tests: prefix made in $(($(date +%s) - start)) s"
 fi
 
-# One server for the whole run, and Wine's services started once with their output on
-# /dev/null, so that each test program starts in a few milliseconds.
-wineserver -p
-"$wine64" cmd /c exit </dev/null >/dev/null 2>&1
+# One server for each architecture's tests, and Wine's services started once with their
+# output on /dev/null, so that each test program starts in a few milliseconds. The server
+# is ended after them: what one architecture's tests left running cannot touch the next's.
+start_wine() {
+    wineserver -p
+    "$wine64" cmd /c exit </dev/null >/dev/null 2>&1
+}
 
-# The usb lab's Wine (a Debian 13 root with Wine 10, for the test against the switch as a
-# real USB device) is built once here, not inside that test's time limit. x64 only.
+# Wine's own faces (its recommended fonts package), for the window's layout test with them.
+# They are unpacked here, not installed: Wine would then use them in every test.
+faces=$state/wine-faces
+if ! ls "$faces"/*.ttf >/dev/null 2>&1; then
+    unpack=$(mktemp -d)
+    if (cd "$unpack" && apt-get download fonts-wine >/dev/null 2>&1) &&
+        dpkg-deb -x "$unpack"/fonts-wine_*.deb "$unpack/root"; then
+        mkdir -p "$faces"
+        cp "$unpack"/root/usr/share/wine/fonts/*.ttf "$faces"/
+    else
+        echo "windows-tests: fonts-wine could not be downloaded: the layout test with Wine's" \
+            "own faces skips itself" >&2
+    fi
+    rm -rf "$unpack"
+fi
+
+# The usb lab's Wine (a Debian 13 root with Wine 10, for the tests against the switch as a
+# real USB device) is built once here, not inside those tests' time limit.
+# The lab's own build rewrites its boot image in place, so it runs only when the lab asks
+# for it, as run-lab.sh would: a lab test of another run on this machine may be booting it.
 lab=$root/../shared/usblab
-if [[ " ${archs[*]} " == *" x64 "* ]] && [ -x "$lab/build-wine-root.sh" ]; then
-    "$lab/build-lab.sh"
+lab_build=${USBLAB_STATE:-${XDG_CACHE_HOME:-$HOME/.cache}/usblab}/build
+if [ -x "$lab/build-wine-root.sh" ]; then
+    if [ ! -f "$lab_build/initramfs.gz" ] ||
+        [ -n "$(find "$lab/guest" "$lab/src" "$lab/build-lab.sh" -newer "$lab_build/initramfs.gz" 2>/dev/null)" ]; then
+        "$lab/build-lab.sh"
+    fi
     "$lab/build-wine-root.sh"
 fi
 
+# The tests that ctest skipped, each with the first line of its output that says why.
+skipped_tests() {
+    local build=$1 log=$2 name
+    sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .*Skipped.*$/\1/p' "$log" |
+        while read -r name; do
+            reason=$(awk -v t="$name" '
+                $0 ~ "^[0-9]+/[0-9]+ Testing: " && $3 == t { on = 1; next }
+                on && /^Output:/ { out = 1; next }
+                out && /^<end of output>/ { exit }
+                out && tolower($0) ~ /skip|no faces|cannot|not found/ { print; exit }
+            ' "$build/Testing/Temporary/LastTest.log")
+            echo "  $name: ${reason:-skipped (see its output)}"
+        done
+}
+
+summary=""
 status=0
 for arch in "${archs[@]}"; do
     printf '\n--- Windows %s\n' "$arch"
     # shellcheck disable=SC2086
     cmake --preset "windows-$arch" ${SORVANE_WINDOWS_CMAKE_ARGS:-} >/dev/null
     cmake --build --preset "windows-$arch" -j "$jobs"
+    build=$root/build-windows-$arch
+    log=$state/ctest-$arch.log
+    start_wine
     if [ "$arch" = x86 ] && [ "$run_x86_tests" = no ]; then
-        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" -L build || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" -L build 2>&1 | tee "$log" || status=1
+        summary+=$'\n'"x86: every test under Wine SKIPPED, this machine cannot run 32-bit programs:"
+        summary+=$'\n'$(ctest --preset "windows-$arch" -N -LE build | sed -n 's/^ *Test *#[0-9]*: /  /p')
     else
-        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" || status=1
+        ctest --preset "windows-$arch" --no-tests=error -j "$jobs" 2>&1 | tee "$log" || status=1
     fi
+    skips=$(skipped_tests "$build" "$log")
+    [ -z "$skips" ] || summary+=$'\n'"$arch: skipped"$'\n'"$skips"
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
 done
+printf '\n--- Windows summary\n'
+echo "${summary:-every test ran}" | sed '/^$/d'
 exit $status

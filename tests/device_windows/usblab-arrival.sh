@@ -7,6 +7,7 @@
 start_probe device_windows_arrival_probe.exe
 
 wait_for READY-FOR-UNPLUG && sleep 2 && lab-unplug && echo "=== unplugged at $(cut -d' ' -f1 /proc/uptime)"
-wait_for READY-FOR-PLUG && lab-plug && echo "=== plugged at $(cut -d' ' -f1 /proc/uptime)"
+# A pause before the plug, for Wine to take the old device down (see usblab-wine.sh).
+wait_for READY-FOR-PLUG && sleep 2 && lab-plug && echo "=== plugged at $(cut -d' ' -f1 /proc/uptime)"
 wait_for_probe_exit
 exit "${rc:-1}"

@@ -15,6 +15,10 @@ if wait_for READY-FOR-UNPLUG; then
     echo "=== unplugged"
 fi
 if wait_for READY-FOR-PLUG; then
+    # Wine takes the old device's collections down a moment after the probe has seen the
+    # switch gone; a plug within that moment collides with them, and Wine then never lists
+    # interface 0 again in this session.
+    sleep 2
     lab-plug || failed=1
     echo "=== plugged again: $(lab-gadget node)"
 fi

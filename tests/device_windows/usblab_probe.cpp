@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,53 @@ public:
         return false;
     }
 
+    // Waits until the system lists all three interfaces of the switch (or, with `whole`
+    // false, none of them), so that the search's scan meets the whole device, and a plug
+    // comes only after the old device is gone. Under Wine the interfaces come and go one by
+    // one after the device node does: a scan in between could open collection 2 without
+    // having passed over interface 0, which is right for the search but not what this probe
+    // checks, and a plug while the old collections are still listed collides with them, after
+    // which Wine does not list interface 0 again in this session. Says which interfaces
+    // were (not) listed when the wait ran out.
+    bool waitForSwitchListed(bool whole, std::chrono::seconds limit) {
+        static const char* const kParts[] = {"hid#vid_2101&pid_1407&mi_00#",
+                                             "hid#vid_2101&pid_1407&mi_01&col01#",
+                                             "hid#vid_2101&pid_1407&mi_01&col02#"};
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            std::vector<std::string> paths;
+            if (auto set = hid.presentInterfaces()) {
+                for (std::size_t i = 0; set->enumInterface(i) == EnumResult::Ok; ++i) {
+                    std::string path;
+                    if (set->interfaceDetail(i, path)) {
+                        std::transform(path.begin(), path.end(), path.begin(), [](char c) {
+                            return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                        });
+                        paths.push_back(path);
+                    }
+                }
+            }
+            std::string wrong;  // the parts still missing, or still listed
+            for (const char* part : kParts) {
+                const bool listed = std::any_of(
+                    paths.begin(), paths.end(),
+                    [&](const std::string& p) { return p.find(part) != std::string::npos; });
+                if (listed != whole) {
+                    wrong += std::string(" ") + part;
+                }
+            }
+            if (wrong.empty()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                std::printf("  %s after %lld s:%s\n", whole ? "not listed" : "still listed",
+                            static_cast<long long>(limit.count()), wrong.c_str());
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
     // Runs the reader's notifications until `until` holds.
     bool pumpUntil(const std::function<bool()>& until, std::chrono::seconds limit) {
         return handover.pumpUntil(until, limit);
@@ -140,6 +188,8 @@ const std::string kEchoRead = "\tread  :\t 0x03 0x00 0x00 0x00 0x00 ";
 
 void connection(Probe& probe, const char* when) {
     const std::string w = std::string(" (") + when + ")";
+    check(probe.waitForSwitchListed(true, 30s),
+          "the system lists the switch's three interfaces" + w);
     if (!check(probe.searchUntilOpen(60s), "the search finds and opens the switch" + w)) {
         return;
     }
@@ -243,6 +293,7 @@ int main() {
     }
     check(!wentOnLine, "no scan goes on line with the switch that is leaving");
     check(noSwitch, "a scan without the switch ends in NO MORE USB or SORRY NO USB");
+    check(probe.waitForSwitchListed(false, 30s), "the system lists none of its interfaces");
     check(online.size() > 6 && hookLine(probe, 3) == "offline" + online.substr(6),
           "OffLine runs once, naming the device that went");
 

@@ -5,7 +5,8 @@
 #   run-usblab.sh --wine LAB_DIR GUEST_SCRIPT PROBE.exe
 #   run-usblab.sh --input [--file FILE]... LAB_DIR PROGRAM [TIMEOUT_S [ARGUMENTS...]]
 # With --wine the guest runs GUEST_SCRIPT under busybox sh, beside PROBE.exe and the shared
-# guest helpers (usblab_guest_waits.sh), under the lab's 64-bit Wine.
+# guest helpers (usblab_guest_waits.sh), under the lab's Wine (its 32-bit loader for an x86
+# probe).
 # With --input the guest has the kernel's input layer (evdev, uinput) and no responder: the
 # program reads the switch's side itself. Each --file goes along beside the program.
 # Without the lab this is a skip (exit 77), except in CI, where it is a failure.
@@ -32,6 +33,18 @@ if [ ! -x "$lab/run-lab.sh" ]; then
 fi
 if [ -n "$wine" ]; then
     here=$(cd "$(dirname "$0")" && pwd)
+    # An x86 probe needs the 32-bit side of the lab's Wine, which the lab makes only where
+    # this machine runs 32-bit programs; its root says which ("x86 yes" or "x86 no"). The
+    # machine field follows "PE\0\0" at the offset stored at 0x3c.
+    pe=$(od -An -tu4 -j 60 -N 4 "$3" | tr -d ' ')
+    if [ "$(od -An -tx2 -j $((pe + 4)) -N 2 "$3" | tr -d ' ')" = 014c ]; then
+        info=${USBLAB_STATE:-${XDG_CACHE_HOME:-$HOME/.cache}/usblab}/wine-root/.lab/info
+        if grep -qx 'x86 no' "$info" 2>/dev/null; then
+            echo "SKIP: the usb lab's Wine has no 32-bit side ($info says x86 no: this" \
+                "machine's kernel runs no 32-bit programs, so its prefix could not get one)"
+            exit 77
+        fi
+    fi
     exec "$lab/run-lab.sh" --wine --timeout 420 "$2" "$3" "$here/usblab_guest_waits.sh"
 fi
 program=$2

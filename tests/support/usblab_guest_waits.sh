@@ -5,10 +5,11 @@
 
 out=/tmp/probe.out
 
-# Starts the probe under Wine in the background; its last line is "PROBE-EXIT <status>".
+# Starts the probe under Wine in the background; its last line is "PROBE-EXIT <status>",
+# on a line of its own even where the probe's output ends without a line feed.
 start_probe() {
     : >"$out"
-    ( lab-wine "./$1"; echo "PROBE-EXIT $?" ) 2>&1 | tee "$out" &
+    ( lab-wine "./$1"; printf '\nPROBE-EXIT %s\n' "$?" ) 2>&1 | tee "$out" &
 }
 
 # Waits for a line of the probe starting with $1 (or for its end) for at most 180 s.

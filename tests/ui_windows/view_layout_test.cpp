@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The main window as built: where each control sits, what it shows, and the window's frame,
-// at 96 dpi and scaled for 150 %.
+// at 96 dpi and scaled up to 200 %. SORVANE_TEST_FONTS names a folder of faces to add for the
+// run (Wine's own faces: Tahoma is then the system's message font, wider than the window's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,38 @@
 
 namespace sorvane {
 namespace {
+
+// Adds the faces before the first window picks its face. The folder is a path of this
+// machine (Wine's Z: drive).
+class ExtraFaces : public testing::Environment {
+public:
+    void SetUp() override {
+        const char* folder = std::getenv("SORVANE_TEST_FONTS");
+        if (!folder || !*folder) {
+            return;
+        }
+        std::wstring path = L"Z:" + wideFromNarrow(folder);
+        for (wchar_t& c : path) {
+            c = c == L'/' ? L'\\' : c;
+        }
+        WIN32_FIND_DATAW found{};
+        HANDLE search = FindFirstFileW((path + L"\\*.ttf").c_str(), &found);
+        int added = 0;
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                added += AddFontResourceExW((path + L"\\" + found.cFileName).c_str(), FR_PRIVATE,
+                                            nullptr) > 0;
+            } while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
+        if (added == 0) {
+            GTEST_SKIP() << "no faces could be added from " << folder;
+        }
+        std::printf("added %d faces from %s\n", added, folder);
+    }
+};
+
+const auto* const extraFaces = testing::AddGlobalTestEnvironment(new ExtraFaces);
 
 struct Box {
     int left, top, width, height;
@@ -86,6 +122,65 @@ const wchar_t* windowClassOf(ControlKind kind) {
     return L"";
 }
 
+// The average letter width of a font as GDI makes it, or of its face unnarrowed.
+int averageCharWidth(LOGFONTW font, bool unnarrowed) {
+    if (unnarrowed) {
+        font.lfWidth = 0;
+    }
+    HFONT made = CreateFontIndirectW(&font);
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, made);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(made);
+    return metrics.tmAveCharWidth;
+}
+
+// A caption fits its control, in a narrower face where the face is wide, drawn in outlines
+// and in the face asked for (a narrowed one too). Only where even the narrowest font the
+// window allows (70 % of the face's letter width) is too wide may it be cut off; such a face
+// is named in the output.
+void expectCaptionFits(const Win32MainWindow& window, const ControlPlace& e, int dpi,
+                       std::wstring& drawnFace) {
+    const std::wstring caption = wideFromNarrow(e.caption ? e.caption : "");
+    if (caption.empty()) {
+        return;
+    }
+    HWND control = window.controlNamed(e.name);
+    HDC dc = GetDC(control);
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << "a bitmap face";
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    if (drawnFace.empty()) {
+        drawnFace = face;
+    }
+    EXPECT_EQ(std::wstring(face), drawnFace) << "a narrowed font went to another face";
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    const int room = MulDiv(e.width, dpi, 96);
+    if (e.width < 60 || extent.cx <= room) {
+        return;
+    }
+    const LOGFONTW font = fontOf(control);
+    const int narrowest = std::max(1, averageCharWidth(font, true) * 70 / 100);
+    const bool atNarrowest = font.lfWidth != 0 && font.lfWidth <= narrowest;
+    EXPECT_TRUE(atNarrowest) << "the caption is cut off (" << extent.cx << " > " << room
+                             << ") in a font of width " << font.lfWidth
+                             << " that could be narrower (down to " << narrowest << ")";
+    if (atNarrowest) {
+        std::printf("at %d dpi, %ls at its narrowest still cuts \"%ls\" off (%ld > %d)\n", dpi,
+                    face, caption.c_str(), static_cast<long>(extent.cx), room);
+    }
+}
+
 TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
     Win32MainWindow window;
     std::wstring drawnFace;  // the face GDI gave the first caption
@@ -104,30 +199,9 @@ TEST(MainWindowLayout, EveryControlSitsAtItsPlaceWithItsCaptionAndFont) {
         const LOGFONTW font = fontOf(control);
         EXPECT_EQ(font.lfHeight, -fontPixels(e.font));
         EXPECT_EQ(font.lfWeight, FW_BOLD);
-        // A caption fits its control, in a narrower face where the face is wide.
-        if ((e.kind == ControlKind::Button || e.kind == ControlKind::Label ||
-             e.kind == ControlKind::Group) &&
-            !caption.empty()) {
-            HDC dc = GetDC(control);
-            HGDIOBJ old =
-                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
-            // Drawn in outlines, in the face asked for (a narrowed one too).
-            TEXTMETRICW metrics{};
-            GetTextMetricsW(dc, &metrics);
-            EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << "a bitmap face";
-            wchar_t face[LF_FACESIZE] = {};
-            GetTextFaceW(dc, LF_FACESIZE, face);
-            if (drawnFace.empty()) {
-                drawnFace = face;
-            }
-            EXPECT_EQ(std::wstring(face), drawnFace) << "a narrowed font went to another face";
-            SelectObject(dc, old);
-            ReleaseDC(control, dc);
-            if (e.width >= 60) {
-                EXPECT_LE(extent.cx, e.width) << "the caption is cut off";
-            }
+        if (e.kind == ControlKind::Button || e.kind == ControlKind::Label ||
+            e.kind == ControlKind::Group) {
+            expectCaptionFits(window, e, 96, drawnFace);
         }
         // The panel's controls are not hidden themselves, but their group is.
         EXPECT_EQ((GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0, !e.hidden);
@@ -205,14 +279,15 @@ TEST(MainWindowLayout, TabMovesThroughTheVisibleControlsInTheirOrder) {
     ShowWindow(window.handle(), SW_HIDE);
 }
 
-// At 150 % and 200 %: every length of the table and the fonts scaled, rounded to the nearest
-// pixel (halves away from zero). A closed drop-down list's height follows its font, not the
-// table, so only its place and width are held to it.
+// From 125 % to 200 %: every length of the table and the fonts scaled, rounded to the nearest
+// pixel (halves away from zero), and each caption fits. A closed drop-down list's height
+// follows its font, not the table, so only its place and width are held to it.
 TEST(MainWindowLayout, AtHigherDensitiesEverythingIsScaled) {
-    for (const int dpi : {144, 192}) {
+    for (const int dpi : {120, 144, 168, 192}) {
         SCOPED_TRACE(dpi);
         const auto at = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
         Win32MainWindow window(nullptr, dpi);
+        std::wstring drawnFace;
         RECT client{};
         GetClientRect(window.handle(), &client);
         EXPECT_EQ(client.right, at(kClientWidth));
@@ -228,6 +303,10 @@ TEST(MainWindowLayout, AtHigherDensitiesEverythingIsScaled) {
             EXPECT_EQ(actual, scaled);
             // Narrowed captions keep their height.
             EXPECT_EQ(fontOf(control).lfHeight, -at(fontPixels(e.font)));
+            if (e.kind == ControlKind::Button || e.kind == ControlKind::Label ||
+                e.kind == ControlKind::Group) {
+                expectCaptionFits(window, e, dpi, drawnFace);
+            }
         }
     }
 }

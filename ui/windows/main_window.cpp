@@ -113,14 +113,19 @@ HFONT boldFont(int height, int dpi, int averageWidth = 0) {
 
 // The controls have fixed sizes, made for a narrow face. Where the face in use is wider, a
 // caption that would be cut off is drawn a little narrower instead, never smaller: a font of
-// the same height with narrower letters, or null when the caption fits.
+// the same height with narrower letters, or null when the caption fits. Narrowing a face
+// does not scale its captions in proportion (rounding, hinting, fixed-width spaces), so each
+// try is measured, and a caption that does not fit steps down again; at the narrowest it
+// may still be cut off, which is better than letters too thin to read.
 constexpr int kNarrowestPercent = 70;
 constexpr int kButtonPadding = 8;
 
-HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
-    if (!caption || !*caption || room <= 0) {
-        return nullptr;
-    }
+struct CaptionMeasure {
+    int width = 0;
+    int averageCharWidth = 0;
+};
+
+CaptionMeasure measure(HFONT font, const wchar_t* caption) {
     HDC screen = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(screen, font);
     SIZE extent{};
@@ -129,12 +134,27 @@ HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, in
     GetTextMetricsW(screen, &metrics);
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
-    if (extent.cx <= room || metrics.tmAveCharWidth <= 0) {
+    return {static_cast<int>(extent.cx), static_cast<int>(metrics.tmAveCharWidth)};
+}
+
+HFONT narrowedToFit(HFONT font, const wchar_t* caption, int room, int height, int dpi) {
+    if (!caption || !*caption || room <= 0) {
         return nullptr;
     }
-    const int percent = std::max(kNarrowestPercent, room * 100 / static_cast<int>(extent.cx));
-    return boldFont(height, dpi,
-                    std::max(1, static_cast<int>(metrics.tmAveCharWidth) * percent / 100));
+    const CaptionMeasure full = measure(font, caption);
+    if (full.width <= room || full.averageCharWidth <= 0) {
+        return nullptr;
+    }
+    // The first guess is the share that would fit if the width scaled in proportion; then
+    // one unit of the average letter width less at a time, down to the narrowest.
+    const int narrowest = std::max(1, full.averageCharWidth * kNarrowestPercent / 100);
+    for (int width = std::max(narrowest, full.averageCharWidth * room / full.width);; --width) {
+        HFONT narrowed = boldFont(height, dpi, width);
+        if (!narrowed || width <= narrowest || measure(narrowed, caption).width <= room) {
+            return narrowed;
+        }
+        DeleteObject(narrowed);
+    }
 }
 
 // The fonts of one density go together: made in applyDpi, deleted once no control uses them.
