@@ -6,21 +6,25 @@
 
 namespace sorvane::test {
 
-// Until `done` holds or `ms` have passed; whether `done` held.
+// Until `done` holds or `ms` have passed; whether `done` held. What is already waiting is
+// always handled first, so that a thread that was not scheduled for the whole time (a loaded
+// machine) still sees the messages it was waiting for.
 template <typename Done>
 bool pumpMessagesUntil(Done done, DWORD ms) {
     const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= ms) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    for (;;) {
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             DispatchMessageW(&m);
         }
+        if (done()) {
+            return true;
+        }
+        if (GetTickCount() - start >= ms) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
-    return true;
 }
 
 inline void pumpMessagesFor(DWORD ms) {
