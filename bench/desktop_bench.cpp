@@ -70,6 +70,9 @@ pid_t spawn(const std::vector<std::string>& argv, int keepFd = -1) {
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         const int null = ::open("/dev/null", O_RDWR);
+        if (null < 0) {
+            _exit(127);
+        }
         ::dup2(null, STDIN_FILENO);
         if (std::getenv("SORVANE_BENCH_VERBOSE") == nullptr) {
             ::dup2(null, STDOUT_FILENO);

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
     const pid_t service = fork();
     if (service == 0) {
         const int null = open("/dev/null", O_WRONLY);
+        if (null < 0) {
+            _exit(127);
+        }
         dup2(null, 2);
         execl(argv[1], argv[1], static_cast<char*>(nullptr));
         _exit(127);

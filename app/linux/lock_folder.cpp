@@ -45,14 +45,15 @@ std::string unusable(const std::string& path, const struct stat& info, uid_t uid
 int openPrivateFolder(const std::string& path, uid_t uid, std::string* why) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
+        const int error = errno;  // before lstat, which may change it
         if (why != nullptr) {
             struct stat info = {};
-            if (errno == ENOTDIR && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            if (error == ENOTDIR && ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
                 *why = path + " is a symbolic link";
-            } else if (errno == ENOTDIR) {
+            } else if (error == ENOTDIR) {
                 *why = path + " is not a folder";
             } else {
-                *why = path + ": " + std::generic_category().message(errno);
+                *why = path + ": " + std::generic_category().message(error);
             }
         }
         return -1;

@@ -49,6 +49,9 @@ std::optional<bool> isUtf8(const std::string& name) {
 
 }  // namespace
 
+// The environment is changed here before Qt or any thread of ours starts (main calls this
+// first), so the calls that are unsafe with threads are safe here.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 void preferUtf8CharacterType() {
     const std::string asked = characterTypeAsked();
     const std::optional<bool> utf8 = isUtf8(asked);
@@ -78,5 +81,6 @@ void preferUtf8CharacterType() {
     }
     ::setenv("LC_CTYPE", chosen.c_str(), 1);
 }
+// NOLINTEND(concurrency-mt-unsafe)
 
 }  // namespace sorvane

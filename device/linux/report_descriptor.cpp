@@ -84,8 +84,11 @@ ReportDescriptorSummary parseReportDescriptor(std::span<const std::uint8_t> desc
                     break;
                 case kMainEndCollection:
                     // A stray End Collection at the top level closes nothing.
-                    if (depth > 0 && --depth == 0) {
-                        inTopLevel = false;
+                    if (depth > 0) {
+                        --depth;
+                        if (depth == 0) {
+                            inTopLevel = false;
+                        }
                     }
                     break;
                 case kMainInput:

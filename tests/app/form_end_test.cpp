@@ -48,6 +48,7 @@ TEST(FormEndTest, TheFormEndsBeforeItsServicesAlsoWhenAnErrorEscapes) {
                 throw std::runtime_error("failed between the form's creation and its end");
             }
         } catch (const std::runtime_error&) {
+            // Thrown on purpose: what counts is the order of the ends, checked below.
         }
         EXPECT_EQ(events, (std::vector<std::string>{"before the end", "form calls hotkeys",
                                                     "hotkeys end"}));

@@ -28,6 +28,7 @@ ChildProcess ChildProcess::fork(const std::function<int()>& body) {
         try {
             code = body();
         } catch (...) {
+            // The child ends with code 100, which the parent reads as the body's failure.
         }
         ::_exit(code);
     }

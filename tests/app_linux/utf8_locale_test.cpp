@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// These tests set the locale's variables and the C library's locale on their own thread, around
+// the call under test, as the program does before any thread starts.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 namespace sorvane {
 namespace {
 
@@ -111,3 +114,4 @@ TEST_F(Utf8LocaleTest, LeavesAUtf8OrUnknownLocaleAlone) {
 
 }  // namespace
 }  // namespace sorvane
+// NOLINTEND(concurrency-mt-unsafe)

@@ -50,7 +50,9 @@ TEST_F(TrayIconTest, ShowsTheGreyPictureUntilTheSwitchIsOpenThenTheColourOne) {
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
     EXPECT_TRUE(sameImage(view.trayIcon().icon(), onLineIcon(), 22));
 
-    view.setTrayImage(static_cast<TrayImage>(7));  // not an image of the list: nothing changes
+    // Not an image of the list, on purpose: nothing changes.
+    // NOLINTNEXTLINE(clang-analyzer-optin.core.EnumCastOutOfRange)
+    view.setTrayImage(static_cast<TrayImage>(7));
     EXPECT_EQ(view.trayImage(), kTrayOnLine);
 }
 
