@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     const pid_t service = fork();
     if (service == 0) {
         const int log = open(kLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0) {
+            _exit(127);
+        }
         dup2(log, 2);
         execl(argv[1], argv[1], "--debug", static_cast<char*>(nullptr));
         _exit(127);
