@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "hotkeys/linux/settings_location.h"
 
 extern char** environ;
 
@@ -36,18 +36,8 @@ void log(const std::string& text) {
 }
 
 std::string homeFolder() {
-    const char* home = std::getenv("HOME");
-    // The reentrant lookup: getpwuid's one static answer would be shared with any other
-    // thread that looks a user up.
-    passwd entry{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if ((home == nullptr || home[0] != '/') &&
-        getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr) {
-        home = found->pw_dir;
-    }
-    return home != nullptr && home[0] == '/' ? std::string(home) : std::string("/");
+    const std::string home = linuxHomeFolder();
+    return home.empty() ? std::string("/") : home;
 }
 
 // Why another user could change what `path` holds ("file" or "folder" says which it is);

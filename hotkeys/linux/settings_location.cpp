@@ -27,6 +27,13 @@ std::string configHome() {
     if (xdg != nullptr && xdg[0] == '/') {
         return xdg;
     }
+    const std::string home = linuxHomeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+}  // namespace
+
+std::string linuxHomeFolder() {
     const char* home = std::getenv("HOME");
     // The reentrant lookup: getpwuid's one static answer would be shared with any other
     // thread that looks a user up.
@@ -38,10 +45,8 @@ std::string configHome() {
         found != nullptr) {
         home = found->pw_dir;
     }
-    return home != nullptr && home[0] == '/' ? std::string(home) + "/.config" : std::string();
+    return home != nullptr && home[0] == '/' ? std::string(home) : std::string();
 }
-
-}  // namespace
 
 std::string linuxSettingsPath() {
     return chooseSettingsPath(executablePath(), SORVANE_INSTALL_BINDIR, configHome());

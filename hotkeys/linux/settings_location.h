@@ -10,4 +10,8 @@ namespace sorvane {
 // the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config).
 std::string linuxSettingsPath();
 
+// The user's home folder: $HOME when it is absolute, else the user database's entry; empty
+// when neither gives one.
+std::string linuxHomeFolder();
+
 }  // namespace sorvane

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "device/read_hid_thread.h"
@@ -36,6 +38,17 @@ protected:
         form().FormCreate();
         form().FingHIDTimerTimer();
         ASSERT_EQ(form().LinkState.load(), kLinkOpen);
+    }
+
+    // The settings file's bytes, as the tests plant and read them.
+    void writeSettings(const std::string& content) {
+        std::ofstream(settingsPath, std::ios::binary) << content;
+    }
+    std::string readSettings() {
+        std::ifstream in(settingsPath, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        return content.str();
     }
 
     // Destroys the form the way the program ends: the UI hand-over is shut down first.

@@ -2,8 +2,6 @@
 // The user's hooks as the form runs them: which event runs which hook with what, once per
 // change of the link, never while a run of the same hook goes on, and never from a file that
 // someone else could change. The launcher is a fake: starting processes is the platform's.
-#include <fstream>
-#include <sstream>
 
 #include "form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
@@ -44,15 +42,6 @@ Bytes inputReport(std::uint8_t id) {
 
 class HooksTest : public FormTest {
 protected:
-    void writeSettings(const std::string& content) {
-        std::ofstream(settingsPath, std::ios::binary) << content;
-    }
-    std::string readSettings() {
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
     TUSBHIDForm& hooked() {
         if (!form_) {
             FormServices services = formServices(hid, settingsPath, sleeper);

@@ -2,8 +2,6 @@
 // The three hotkeys: what start-up registers from the settings file, how a pick in a digit
 // box keeps the digits apart, and what a press sends.
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "form_fixture.h"
 #include "hotkeys/hotkey_bindings.h"
@@ -20,15 +18,6 @@ namespace {
 
 class HotkeysTest : public FormTest {
 protected:
-    void writeSettings(const std::string& content) {
-        std::ofstream(settingsPath, std::ios::binary) << content;
-    }
-    std::string readSettings() {
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        return content.str();
-    }
     std::vector<int> boxes() {
         return {view.itemIndex(Control::KVMHotKeyBox), view.itemIndex(Control::PC1HotKeyBox),
                 view.itemIndex(Control::PC2HotKeyBox)};
