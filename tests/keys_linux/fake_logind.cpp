@@ -6,7 +6,9 @@
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -33,6 +35,11 @@ struct FakeLogind::State {
     bool startedDone = false;
     std::string address;
     std::deque<std::function<void(sd_bus*)>> changes;
+    // Changes posted and applied so far: a test's change is on the bus before its call
+    // returns, as a real logind's state is there before the session's programs run.
+    std::uint64_t posted = 0;
+    std::uint64_t applied = 0;
+    std::condition_variable appliedChanged;
     bool stop = false;
     // Touched on the fake's thread only.
     struct Session {
@@ -169,6 +176,11 @@ void FakeLogind::run() {
             change(bus);
         }
         sd_bus_flush(bus);
+        if (!changes.empty()) {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->applied += changes.size();
+            state_->appliedChanged.notify_all();
+        }
         pollfd fds[2] = {{sd_bus_get_fd(bus), static_cast<short>(sd_bus_get_events(bus)), 0},
                          {wake_, POLLIN, 0}};
         poll(fds, 2, 1000);
@@ -184,12 +196,18 @@ void FakeLogind::run() {
 }
 
 void FakeLogind::post(std::function<void(sd_bus*)> change) {
+    std::uint64_t ticket = 0;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->changes.push_back(std::move(change));
+        ticket = ++state_->posted;
     }
     const std::uint64_t one = 1;
     (void)!write(wake_, &one, sizeof one);
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->appliedChanged.wait_for(lock, std::chrono::seconds(10), [this, ticket] {
+        return state_->applied >= ticket || state_->stop;
+    });
 }
 
 void FakeLogind::addSession(const std::string& id, const FakeSession& data) {
