@@ -231,9 +231,11 @@ std::vector<std::string> hookLines() {
     return lines;
 }
 
-// Waits until the hooks have written `count` lines, and gives the last.
+// Waits until the hooks have written `count` lines, and gives the last. Each hook is a new
+// cmd.exe under Wine in an emulated machine, which can take many seconds to start on a busy
+// host: the wait is long, and ends as soon as the line is there.
 std::string hookLine(Probe& probe, std::size_t count) {
-    probe.pumpUntil([&] { return hookLines().size() >= count; }, 15s);
+    probe.pumpUntil([&] { return hookLines().size() >= count; }, 60s);
     const std::vector<std::string> lines = hookLines();
     std::printf("  hooks: %zu line(s)%s%s\n", lines.size(),
                 lines.empty() ? "" : ", last: ", lines.empty() ? "" : lines.back().c_str());
