@@ -48,7 +48,15 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     VirtualDevice keyboard = VirtualDevice::keyboard("bench keyboard");
-    std::this_thread::sleep_for(1s);  // the service has opened it
+    // The service opens the keyboard once it hears of it, which on a busy emulated machine
+    // can take a few seconds: until a press is heard, presses are made and not measured.
+    bool heard = false;
+    for (int tries = 0; tries < 20 && !heard; ++tries) {
+        side.drain();
+        const Clock::time_point pressed = keyboard.chord({KEY_LEFTCTRL, KEY_LEFTALT, KEY_1});
+        heard = side.next(pressed + 3s).has_value();
+    }
+    std::this_thread::sleep_for(100ms);
 
     std::vector<double> latencies;
     for (int i = 0; i < presses; ++i) {
